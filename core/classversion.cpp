@@ -1,0 +1,24 @@
+#include "classversion.h"
+
+QString classVersion::MARQUE;
+QString classVersion::MODEL;
+QString classVersion::VERSIONNAME;
+QString classVersion::TYPESERIAL;
+QString classVersion::NOMCOMPTEASSOCIATION;
+QString classVersion::NOMDEDOMAINE;
+QString classVersion::NOMDEDOMAINEDATETIME;
+QString classVersion::NOMDEDOMAINEPRODUCTION;
+QString classVersion::TELECOMMANDE;
+QString classVersion::WEBSOCKET;
+QString classVersion::BACKGROUND;
+QString classVersion::LOGO;
+QString classVersion::SYSTEMTRAYTIME;
+QString classVersion::MOVEX;
+QString classVersion::MOVEY;
+QString classVersion::SCREENW;
+QString classVersion::SCREENH;
+QString classVersion::NOMPLAYER;
+QString classVersion::NOMGROUPE;
+QString classVersion::CODE;
+QString classVersion::TVMODEL;
+QString classVersion::SYSTEM;
