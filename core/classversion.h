@@ -55,6 +55,13 @@ public:
     static QString Code() { return CODE; }
     static QString TvModel() { return TVMODEL; }
 
+    static QString Version();
+    static QString UrlChoixGroupe(const QString &code, const QString &serial);
+    static QString StyleButton();
+    static QString StyleButtonRond();
+    static QString StyleButtonRose();
+    static QString StyleButtonVert();
+
     static void setSystem(const QString &name) { SYSTEM = name; }
     static void setCode(const QString &value) { CODE = value; }
     static void setNomGroupe(const QString &value) { NOMGROUPE = value; }
