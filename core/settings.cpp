@@ -56,7 +56,7 @@ QString getParam(const QString &key, const QString &fileName, bool check)
     QByteArray bytes;
     if (!readFile(path, &bytes, fileName.contains(QLatin1String("COMMAND.txt"))))
         return QString();
-    const QString text = QString::fromLocal8Bit(bytes);
+    const QString text = QString::fromLocal8Bit(bytes.constData(), bytes.size());
     if (check && !fingerprintMatches(text))
         return kFileError;
     QString value;
@@ -91,7 +91,7 @@ bool setParam(const QString &key, const QString &value, const QString &fileName)
     const QString newLine = key + QStringLiteral("=\"") + value + QLatin1Char('"');
     QStringList out;
     bool matched = false;
-    for (const QString &line : splitLines(QString::fromLocal8Bit(bytes))) {
+    for (const QString &line : splitLines(QString::fromLocal8Bit(bytes.constData(), bytes.size()))) {
         const int eq = line.indexOf(QLatin1Char('='));
         QString kept = line;
         if ((eq < 0 ? line : line.left(eq)) == key) {
@@ -189,7 +189,7 @@ bool setBootConfig(const QString &key, const QString &value)
     const QString newLine = key + QLatin1Char('=') + value;
     QString text;
     bool matched = false;
-    for (const QString &line : splitLines(QString::fromLocal8Bit(bytes))) {
+    for (const QString &line : splitLines(QString::fromLocal8Bit(bytes.constData(), bytes.size()))) {
         const int eq = line.indexOf(QLatin1Char('='));
         if ((eq < 0 ? line : line.left(eq)) == key) {
             text += newLine + lineEnd;

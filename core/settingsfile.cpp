@@ -131,7 +131,7 @@ bool fingerprintMatches(const QString &text)
 QString storedText(const QByteArray &bytes, const SettingsCipher &cipher, const char *plainMarker)
 {
     if (bytes.contains(plainMarker))
-        return QString::fromLocal8Bit(bytes);
+        return QString::fromLocal8Bit(bytes.constData(), bytes.size());
     return cipher.decryptBytes(bytes);
 }
 
@@ -150,7 +150,9 @@ bool readFile(const QString &path, QByteArray *bytes, bool quiet)
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile loses the error of its final flush
+    // (full disk) and would commit a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();
