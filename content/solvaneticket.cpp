@@ -168,5 +168,11 @@ QString maskTicketText(const QString &text)
 
 QString ticketFileUrl(const QString &path, const QString &platform)
 {
-    return (platform == QLatin1String("windows") ? QStringLiteral("file:///") : QStringLiteral("file://")) + path;
+    // A "?" or "#" of the file name (QR pictures keep the URL's query) would
+    // otherwise end the path part of the URL.
+    QString encoded = path;
+    encoded.replace(QLatin1Char('%'), QLatin1String("%25"));
+    encoded.replace(QLatin1Char('?'), QLatin1String("%3F"));
+    encoded.replace(QLatin1Char('#'), QLatin1String("%23"));
+    return (platform == QLatin1String("windows") ? QStringLiteral("file:///") : QStringLiteral("file://")) + encoded;
 }

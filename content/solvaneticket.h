@@ -59,7 +59,8 @@ QString maskIdentifier(const QString &value);
 // The ticket text with its customer and card identifiers masked.
 QString maskTicketText(const QString &text);
 
-// "file:///" before the path on Windows, "file://" elsewhere.
+// "file:///" before the path on Windows, "file://" elsewhere; "%", "?" and
+// "#" are percent-encoded so that they stay part of the file name.
 QString ticketFileUrl(const QString &path, const QString &platform);
 
 extern const char *const kSolvaneAccount; // "34130_SOLVANE"

@@ -39,7 +39,9 @@ Rectangle {
             var path = modelFlashLikes.Qrcode
             if (path === "")
                 return ""
-            return (/^[A-Za-z]:/.test(path) ? "file:///" : "file://") + path
+            // "?" and "#" are part of the picture's name, not of the URL's syntax.
+            var encoded = path.replace(/%/g, "%25").replace(/\?/g, "%3F").replace(/#/g, "%23")
+            return (/^[A-Za-z]:/.test(path) ? "file:///" : "file://") + encoded
         }
     }
 }

@@ -193,7 +193,8 @@ void TestApiSolvane::nextTicketStartsEmpty()
     display.show(ticketJson(R"("LogoPath":"/a.png","CardNumber":"4970123456789","CardType":"GOLD","EndDate":"2027-01-01")",
                             R"({"ItemQty":"1","ItemLabel":"Pain"})", R"("Economics":"2,30","TotalTTCDev":"12,50")", qrUrl));
     const QString qrFile = display.tmp.dataDir() + qrCodeFileName(qrUrl);
-    QCOMPARE(display.api.pathQrCode(), QStringLiteral("file://") + qrFile);
+    QCOMPARE(display.api.pathQrCode(), QStringLiteral("file://") + QString(qrFile).replace("?", "%3F"));
+    QCOMPARE(QUrl(display.api.pathQrCode()).toLocalFile(), qrFile);
     QVERIFY(QFile::exists(qrFile));
     QVERIFY(!display.api.totalClub().isEmpty());
 
