@@ -66,8 +66,10 @@ bool QRWidget::paintQR(QPainter &painter, const QSize &size, const QString &text
 
 void QRWidget::refreshImage()
 {
-    if (data.isEmpty())
+    if (data.isEmpty()) {
+        image = QPixmap();
         return;
+    }
     const int side = smallerSide(size());
     const bool resized = std::abs(image.width() - side) > 10 || std::abs(image.height() - side) > 10;
     if (!dirty && (refused || !resized))
