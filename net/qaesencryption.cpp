@@ -274,32 +274,7 @@ QByteArray QAESEncryption::encode(const QByteArray &text, const QByteArray &key,
 {
     if (!acceptsKeyAndIv(key, iv))
         return QByteArray();
-    const QByteArray plain = padded(text);
-    const QByteArray w = expandKey(key);
-    QByteArray out;
-    out.reserve(plain.size());
-    QByteArray chain = iv;
-    for (int at = 0; at < plain.size(); at += BlockLength) {
-        const QByteArray block = plain.mid(at, BlockLength);
-        switch (m_mode) {
-        case ECB:
-            out += encipherBlock(w, block);
-            break;
-        case CBC:
-            chain = encipherBlock(w, byteXor(block, chain));
-            out += chain;
-            break;
-        case CFB:
-            chain = byteXor(block, encipherBlock(w, chain));
-            out += chain;
-            break;
-        case OFB:
-            chain = encipherBlock(w, chain);
-            out += byteXor(block, chain);
-            break;
-        }
-    }
-    return out;
+    return runMode(padded(text), key, iv, false);
 }
 
 QByteArray QAESEncryption::decode(const QByteArray &text, const QByteArray &key,
@@ -307,29 +282,43 @@ QByteArray QAESEncryption::decode(const QByteArray &text, const QByteArray &key,
 {
     if (!acceptsKeyAndIv(key, iv) || text.size() % BlockLength != 0)
         return QByteArray();
+    return runMode(text, key, iv, true);
+}
+
+QByteArray QAESEncryption::runMode(const QByteArray &text, const QByteArray &key,
+                                   const QByteArray &iv, bool decipher) const
+{
     const QByteArray w = expandKey(key);
     QByteArray out;
     out.reserve(text.size());
     QByteArray chain = iv;
     for (int at = 0; at < text.size(); at += BlockLength) {
-        const QByteArray block = text.mid(at, BlockLength);
+        const QByteArray in = text.mid(at, BlockLength);
+        QByteArray result;
         switch (m_mode) {
         case ECB:
-            out += decipherBlock(w, block);
+            result = decipher ? decipherBlock(w, in) : encipherBlock(w, in);
             break;
         case CBC:
-            out += byteXor(decipherBlock(w, block), chain);
-            chain = block;
+            if (decipher) {
+                result = byteXor(decipherBlock(w, in), chain);
+                chain = in;
+            } else {
+                result = encipherBlock(w, byteXor(in, chain));
+                chain = result;
+            }
             break;
         case CFB:
-            out += byteXor(block, encipherBlock(w, chain));
-            chain = block;
+            // The enciphered block feeds the next one in both directions.
+            result = byteXor(in, encipherBlock(w, chain));
+            chain = decipher ? in : result;
             break;
         case OFB:
             chain = encipherBlock(w, chain);
-            out += byteXor(block, chain);
+            result = byteXor(in, chain);
             break;
         }
+        out += result;
     }
     return out;
 }

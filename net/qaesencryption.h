@@ -40,6 +40,9 @@ private:
     void invCipher(const QByteArray &expandedKey, quint8 *block) const;
     QByteArray encipherBlock(const QByteArray &expandedKey, const QByteArray &block) const;
     QByteArray decipherBlock(const QByteArray &expandedKey, const QByteArray &block) const;
+    // Runs the configured mode over whole blocks.
+    QByteArray runMode(const QByteArray &text, const QByteArray &key, const QByteArray &iv,
+                       bool decipher) const;
 
     int m_mode;
     int m_padding;
