@@ -75,16 +75,16 @@ QString formatPrice(const QString &amount, const QString &devise)
 {
     QString integerPart;
     QString decimalPart;
-    QStringList pieces;
+    QStringList parts;
     if (amount.contains(QLatin1Char(',')))
-        pieces = amount.split(QLatin1Char(','));
+        parts = amount.split(QLatin1Char(','));
     else if (amount.contains(QLatin1Char('.')))
-        pieces = amount.split(QLatin1Char('.'));
+        parts = amount.split(QLatin1Char('.'));
     else
-        pieces = QStringList{amount, QStringLiteral("00")};
-    if (pieces.size() == 2) {
-        integerPart = pieces.at(0);
-        decimalPart = pieces.at(1);
+        parts = QStringList{amount, QStringLiteral("00")};
+    if (parts.size() == 2) {
+        integerPart = parts.at(0);
+        decimalPart = parts.at(1);
     }
     const QString sign = devise.isEmpty() || devise == QLatin1String("EUR") ? QStringLiteral("€") : devise;
     return QStringLiteral("<html><div style='font-size: 25px;'>") + integerPart.toHtmlEscaped()

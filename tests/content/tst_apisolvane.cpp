@@ -294,8 +294,8 @@ void TestApiSolvane::languageFromKnownListOnly()
 {
     Display display;
     const QString built = QStringLiteral(KORVO_TICKET_QM_DIR);
-    QVERIFY(QFile::copy(built + "/EN.qm", display.tmp.appDir() + "/DATA/EN.qm")
-            || (QDir().mkpath(display.tmp.appDir() + "/DATA") && QFile::copy(built + "/EN.qm", display.tmp.appDir() + "/DATA/EN.qm")));
+    QVERIFY(QDir().mkpath(display.tmp.appDir() + "/DATA"));
+    QVERIFY(QFile::copy(built + "/EN.qm", display.tmp.appDir() + "/DATA/EN.qm"));
     QVERIFY(QFile::copy(built + "/EN.qm", display.tmp.appDir() + "/EN.qm")); // reachable only by a path from the ticket
 
     const struct {
