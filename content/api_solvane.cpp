@@ -28,7 +28,7 @@ API_SOLVANE::API_SOLVANE(QObject *parent)
 
 API_SOLVANE::~API_SOLVANE()
 {
-    if (m_translatorInstalled)
+    if (!m_translation.isEmpty())
         QCoreApplication::removeTranslator(m_translator);
 }
 
@@ -132,19 +132,22 @@ void API_SOLVANE::useLanguage(const QString &language)
     // Only a language of the known list picks a file; the ticket's text never
     // becomes part of a path. Any other ticket shows the French texts.
     const QString name = ticketTranslationName(language);
-    if (m_translatorInstalled) {
+    if (name.isEmpty() && !language.isEmpty())
+        qDebug().noquote() << "API_SOLVANE->Language not translated, French texts kept:" << language.left(16);
+    if (name == m_translation)
+        return;
+
+    if (!m_translation.isEmpty()) {
         QCoreApplication::removeTranslator(m_translator);
-        m_translatorInstalled = false;
+        m_translation.clear();
     }
     if (!name.isEmpty()) {
         const QString file = korvo::appDir() + QStringLiteral("/DATA/") + name + QStringLiteral(".qm");
         qDebug().noquote() << "API_SOLVANE->Language:" << file;
-        if (m_translator->load(file))
-            m_translatorInstalled = QCoreApplication::installTranslator(m_translator);
+        if (m_translator->load(file) && QCoreApplication::installTranslator(m_translator))
+            m_translation = name;
         else
             qDebug().noquote() << "API_SOLVANE->qERROR: " + file + " read\n";
-    } else if (!language.isEmpty()) {
-        qDebug().noquote() << "API_SOLVANE->Language not translated, French texts kept:" << language.left(16);
     }
     if (QQmlEngine *engine = qmlEngine(this))
         engine->retranslate();

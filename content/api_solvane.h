@@ -113,5 +113,5 @@ private:
     QStringList m_files;
     int m_step = 0;
     QTranslator *m_translator = nullptr;
-    bool m_translatorInstalled = false;
+    QString m_translation; // the installed language, empty for French
 };

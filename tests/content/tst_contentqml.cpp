@@ -3,6 +3,7 @@
 #include "qrcodefilename.h"
 #include "tempdatadir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QQmlComponent>
 #include <QQmlEngine>
@@ -87,7 +88,9 @@ void TestContentQml::solvaneShowsDroppedTicket()
 {
     TempDataDir tmp;
     const QString folder = tmp.root() + QStringLiteral("/tickets/");
-    const char *ticket = R"({"Body":{"Header":{"LogoPath":"/a.png","CardNumber":"12"},)"
+    QVERIFY(QDir().mkpath(tmp.appDir() + "/DATA"));
+    QVERIFY(QFile::copy(QStringLiteral(KORVO_TICKET_QM_DIR "/EN.qm"), tmp.appDir() + "/DATA/EN.qm"));
+    const char *ticket = R"({"Body":{"Header":{"Language":"EN","LogoPath":"/a.png","CardNumber":"12"},)"
                          R"("Lines":[{"ItemQty":"1","ItemLabel":"Pain"}],)"
                          R"("Total":{"Economics":"1,00","TotalTTCDev":"2,00"},)"
                          R"("QrCodeTicket":{"URLQrCodeTicket":"https://shop/t?id=1"}}})";
@@ -108,6 +111,13 @@ void TestContentQml::solvaneShowsDroppedTicket()
     QVERIFY(qrImage);
     QTRY_COMPARE(qrImage->property("status").toInt(), kImageReady);
     QTRY_VERIFY(!QFile::exists(folder + "t.json"));
+
+    // The ticket's language reaches the QML titles too.
+    QStringList texts;
+    for (QQuickItem *item : root->findChildren<QQuickItem *>())
+        texts << item->property("text").toString();
+    QVERIFY2(texts.contains(QStringLiteral("MY PURCHASES")), qPrintable(texts.join(", ")));
+    QVERIFY(texts.contains(QStringLiteral("Total Club price")));
 }
 
 QTEST_MAIN(TestContentQml)
