@@ -233,6 +233,15 @@ void API_IVREL::attendre(int retourEtape, int etapeAbandon)
     }
 }
 
+// Sends a request without data and moves to the step that waits for it.
+void API_IVREL::demander(char lettre, const QString &entete)
+{
+    log(entete);
+    QByteArray none;
+    communication(lettre, &none);
+    ++m_etape;
+}
+
 void API_IVREL::SequencesConnexion()
 {
     log(korvo::now().toString(QStringLiteral("hh:mm:ss-->")) + QStringLiteral("EtapesConnexion Camera:")
@@ -270,13 +279,9 @@ void API_IVREL::SequencesConnexion()
         m_deadline.Start(m_deadlineMs);
         ++m_etape;
         break;
-    case 4: {
-        log(QStringLiteral("----- Informations de la CPU ------"));
-        QByteArray none;
-        communication('G', &none);
-        m_etape = 5;
+    case 4:
+        demander('G', QStringLiteral("----- Informations de la CPU ------"));
         break;
-    }
     case 5:
         attendre(3, 110);
         break;
@@ -289,10 +294,7 @@ void API_IVREL::SequencesConnexion()
             abandonner(QStringLiteral("Camera: pas d'identité de caméra, échantillonnage non lancé"));
             break;
         }
-        log(QStringLiteral("----- Start sampling------"));
-        QByteArray none;
-        communication('S', &none);
-        m_etape = 12;
+        demander('S', QStringLiteral("----- Start sampling------"));
         break;
     }
     case 12:

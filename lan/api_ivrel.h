@@ -66,6 +66,7 @@ private slots:
 
 private:
     void attendre(int retourEtape, int etapeAbandon);
+    void demander(char lettre, const QString &entete);
     // Appends to the receive buffer, then cuts and handles its frames.
     void traiterTrames(const QByteArray &recu);
     void handleFrame(const CommandFrame::Frame &frame);
