@@ -92,13 +92,25 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+bool replaceKeyLines(QStringList *lines, const QString &key, const QString &newLine)
+{
+    bool matched = false;
+    for (QString &line : *lines) {
+        if (lineKey(line) == key) {
+            line = newLine;
+            matched = true;
+        }
+    }
+    return matched;
+}
+
 bool lineValue(const QString &text, const QString &key, bool wholeValue, QString *value)
 {
     const QStringList lines = splitLines(text);
     for (const QString &line : lines) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if ((eq < 0 ? line : line.left(eq)) != key)
+        if (lineKey(line) != key)
             continue;
+        const int eq = line.indexOf(QLatin1Char('='));
         QString found;
         if (eq >= 0) {
             if (wholeValue) {

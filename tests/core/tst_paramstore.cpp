@@ -1,23 +1,10 @@
 #include "logcatcher.h"
 #include "paramstore.h"
 #include "settings.h"
+#include "settingsfixture.h"
 #include "tempdatadir.h"
 
 #include <QtTest>
-
-namespace {
-
-QString withFingerprint(const QString &textUpToFingerprint)
-{
-    return textUpToFingerprint + '"' + sha1Hex(textUpToFingerprint) + '"';
-}
-
-void store(const TempDataDir &tmp, const QString &name, const QString &text, bool enciphered)
-{
-    tmp.writeFile(tmp.dataFile(name), enciphered ? encryptWithKey(settingsKey(), text).toLatin1() : text.toLocal8Bit());
-}
-
-} // namespace
 
 class TestParamStore : public QObject
 {
@@ -57,7 +44,7 @@ void TestParamStore::allLoad()
     QFETCH(QStringList, keys);
     QFETCH(QStringList, values);
     TempDataDir tmp;
-    store(tmp, "DATA/P.orvik", text, enciphered);
+    storeSettings(tmp, "DATA/P.orvik", text, enciphered);
 
     ParamStore params;
     QCOMPARE(params.readParams("DATA/P.orvik", {"ALL", "ignored"}), values);
@@ -75,7 +62,7 @@ void TestParamStore::allLoad()
 void TestParamStore::keyList()
 {
     TempDataDir tmp;
-    store(tmp, "DATA/BOX.orvik", withFingerprint("ACCOUNT=\"a\"\r\nSERIAL=\"s\"\r\nEMPREINTE="), true);
+    storeSettings(tmp, "DATA/BOX.orvik", withFingerprint("ACCOUNT=\"a\"\r\nSERIAL=\"s\"\r\nEMPREINTE="), true);
     ParamStore params;
     QCOMPARE(params.readParams("DATA/BOX.orvik", {"ACCOUNT", "MISSING", "SERIAL"}), (QStringList{"a", "", "s"}));
     QCOMPARE(params.table(), (QList<QStringList>{{"ACCOUNT", "SERIAL"}, {"a", "s"}}));
@@ -86,7 +73,7 @@ void TestParamStore::keyList()
 void TestParamStore::failedLoadKeepsTable()
 {
     TempDataDir tmp;
-    store(tmp, "DATA/BOX.orvik", "ACCOUNT=\"a\"\r\nEMPREINTE=", false);
+    storeSettings(tmp, "DATA/BOX.orvik", "ACCOUNT=\"a\"\r\nEMPREINTE=", false);
     ParamStore params;
     QVERIFY(params.loadParams("DATA/BOX.orvik", {"ALL"}));
 

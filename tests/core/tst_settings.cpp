@@ -2,6 +2,7 @@
 #include "logcatcher.h"
 #include "paramstore.h"
 #include "settings.h"
+#include "settingsfixture.h"
 #include "tempdatadir.h"
 
 #include <QDir>
@@ -18,19 +19,12 @@ const QByteArray kNoFile = "<none>";
 // A stored settings file: "crypt" enciphers the text with the settings key.
 void store(const TempDataDir &tmp, const QString &name, const QString &text, const QString &kind)
 {
-    const QByteArray bytes = kind == QLatin1String("crypt") ? encryptWithKey(settingsKey(), text).toLatin1()
-                                                            : text.toLocal8Bit();
-    tmp.writeFile(tmp.dataFile(name), bytes);
+    storeSettings(tmp, name, text, kind == QLatin1String("crypt"));
 }
 
 QString storedText(const TempDataDir &tmp, const QString &name)
 {
     return decryptWithKey(settingsKey(), QString::fromLatin1(TempDataDir::readFile(tmp.dataFile(name))));
-}
-
-QString withFingerprint(const QString &textUpToFingerprint)
-{
-    return textUpToFingerprint + '"' + sha1Hex(textUpToFingerprint) + '"';
 }
 
 QStringList leftoverFiles(const QString &folder)
