@@ -329,12 +329,13 @@ void TestPlayerFileLoader::unreadableFileAmongGoodOnes()
 {
     QFETCH(bool, asFolder);
 
-    QVERIFY(writePlaylist("main", withKey(goodKeys("Main"), "INTERACTION", "OUI")));
+    QVERIFY(writePlaylist("main", goodKeys("Main")));
     QVERIFY(writePlaylist("PLAYLIST_1", goodKeys("First", "Texte")));
-    QDir().mkpath(m_tmp->dataDir() + "VARNELLE/DATA/PLAYLIST_2");
-    if (asFolder)
-        QDir().mkpath(m_tmp->dataDir() + "VARNELLE/DATA/PLAYLIST_2/PLAYER.orvik");
-    QVERIFY(writePlaylist("PLAYLIST_3", goodKeys("Third")));
+    QVERIFY(writePlaylist("PLAYLIST_3", withKey(goodKeys("Third"), "INTERACTION", "OUI")));
+    for (const QString folder : {"PLAYLIST_2", "PLAYLIST_4"}) {
+        const QString path = m_tmp->dataDir() + "VARNELLE/DATA/" + folder;
+        QVERIFY(QDir().mkpath(asFolder ? path + "/PLAYER.orvik" : path));
+    }
 
     PlayerFileLoader loader;
     QSignalSpy names(&loader, &PlayerFileLoader::signalPlaylistName);
@@ -345,7 +346,8 @@ void TestPlayerFileLoader::unreadableFileAmongGoodOnes()
     QCOMPARE(displayNames(loader), (QStringList{"Main", "First", "Third"}));
     QCOMPARE(names.count(), 3);
     QCOMPARE(single.count(), 1);
-    QCOMPARE(loader.interaction(), QStringLiteral("NULL"));
+    // Nor does it count as the last file loaded.
+    QCOMPARE(loader.interaction(), QStringLiteral("OUI"));
 }
 
 void TestPlayerFileLoader::fusionLater()
