@@ -128,7 +128,7 @@ void TestClockWidgets::clocksShowTheSetTime()
     QCOMPARE(clock->property("seconds").toInt(), 30);
     QCOMPARE(clock->property("night").toBool(), true);
     QTEST(clock->property("tailleHorloge").toInt(), "size");
-    if (QObject *hand = child("hourRotation")) {
+    if (QObject *hand = child("hourRotation")) { // the analogue dial
         // 21 h 08 on a twelve-hour dial, once the spring has settled.
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(hand->property("angle").toReal() - 274) < 0.5, 10000);
         QTRY_VERIFY_WITH_TIMEOUT(qAbs(child("minuteRotation")->property("angle").toReal() - 48) < 0.5, 10000);
@@ -229,9 +229,8 @@ void TestClockWidgets::bannerWithoutPictures()
 void TestClockWidgets::countdownShowsTimeLeft()
 {
     korvo::setClock(QDateTime(QDate(2026, 3, 10), QTime(17, 59, 30)));
-    QVERIFY(show("Countdown { objectName: \"countdown\" }", 960, 540));
-    QObject *countdown = child("countdown");
-    countdown = countdown ? countdown : m_root.get();
+    QVERIFY(show("Countdown {}", 960, 540));
+    QObject *countdown = m_root.get();
     countdown->setProperty("countdown_dateDebut", QStringLiteral("NULL"));
     countdown->setProperty("countdown_heureDebut", QStringLiteral("08,00"));
     countdown->setProperty("countdown_dateFin", QStringLiteral("2026,03,10"));
