@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "clocktime.js" as ClockTime
 
 // Analogue clock with the digital time and the date below the dial.
 Item {
@@ -24,13 +25,7 @@ Item {
     }
 
     function timeChanged() {
-        var date = currentDate()
-        hours = date.getHours()
-        night = hours < 7 || hours > 19
-        minutes = date.getMinutes()
-        seconds = date.getSeconds()
-        timeText.text = Qt.formatTime(date, "hh:mm:ss")
-        dateText.text = Qt.formatDate(date, "dddd dd MMMM yyyy")
+        ClockTime.show(clock, currentDate(), timeText, dateText)
     }
 
     Timer {
@@ -114,40 +109,28 @@ Item {
         }
     }
 
-    Text {
+    ClockText {
         id: cityLabel
         anchors.top: dial.bottom
         anchors.horizontalCenter: parent.horizontalCenter
         opacity: 0
-        color: "white"
         font.family: "Helvetica"
-        font.bold: true
-        font.pixelSize: Math.max(1, 0.16 * clock.h)
-        style: Text.Raised
-        styleColor: "white"
+        size: 0.16 * clock.h
     }
-    Text {
+    ClockText {
         id: timeText
         objectName: "timeText"
         anchors.top: cityLabel.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        color: "white"
         font.family: "Helvetica"
-        font.bold: true
-        font.pixelSize: Math.max(1, 0.30 * clock.h)
-        style: Text.Raised
-        styleColor: "white"
+        size: 0.30 * clock.h
     }
-    Text {
+    ClockText {
         id: dateText
         objectName: "dateText"
         anchors.bottom: parent.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        color: "white"
         font.family: "Helvetica"
-        font.bold: true
-        font.pixelSize: Math.max(1, 0.16 * clock.h)
-        style: Text.Raised
-        styleColor: "white"
+        size: 0.16 * clock.h
     }
 }

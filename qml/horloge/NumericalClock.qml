@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "clocktime.js" as ClockTime
 
 // Digital clock: the time with the date right below it.
 Rectangle {
@@ -25,13 +26,7 @@ Rectangle {
     }
 
     function timeChanged() {
-        var date = currentDate()
-        hours = date.getHours()
-        night = hours < 7 || hours > 19
-        minutes = date.getMinutes()
-        seconds = date.getSeconds()
-        timeText.text = Qt.formatTime(date, "hh:mm:ss")
-        dateText.text = Qt.formatDate(date, "dddd dd MMMM yyyy")
+        ClockTime.show(clock, currentDate(), timeText, dateText)
     }
 
     Timer {
@@ -42,39 +37,27 @@ Rectangle {
         onTriggered: clock.timeChanged()
     }
 
-    Text {
+    ClockText {
         id: cityLabel
         y: parent.height / 2
         anchors.horizontalCenter: parent.horizontalCenter
         opacity: 0
-        color: "white"
         font.family: "Arial"
-        font.bold: true
-        font.pixelSize: Math.max(1, 0.16 * clock.h)
-        style: Text.Raised
-        styleColor: "white"
+        size: 0.16 * clock.h
     }
-    Text {
+    ClockText {
         id: timeText
         objectName: "timeText"
         anchors.centerIn: parent
-        color: "white"
         font.family: "Arial"
-        font.bold: true
-        font.pixelSize: Math.max(1, 0.28 * clock.h)
-        style: Text.Raised
-        styleColor: "white"
+        size: 0.28 * clock.h
     }
-    Text {
+    ClockText {
         id: dateText
         objectName: "dateText"
         anchors.top: timeText.bottom
         anchors.horizontalCenter: parent.horizontalCenter
-        color: "white"
         font.family: "Arial"
-        font.bold: true
-        font.pixelSize: Math.max(1, 0.08 * clock.h)
-        style: Text.Raised
-        styleColor: "white"
+        size: 0.08 * clock.h
     }
 }
