@@ -16,9 +16,10 @@ QString logTime(const QDateTime &at)
 
 API_COUNTDOWN::API_COUNTDOWN(QObject *parent)
     : QObject(parent)
+    , m_tick(new QTimer(this))
 {
-    m_tick.setInterval(1000);
-    connect(&m_tick, &QTimer::timeout, this, &API_COUNTDOWN::GuideStart);
+    m_tick->setInterval(1000);
+    connect(m_tick, &QTimer::timeout, this, &API_COUNTDOWN::GuideStart);
 }
 
 API_COUNTDOWN::~API_COUNTDOWN() = default;
@@ -74,7 +75,7 @@ void API_COUNTDOWN::start()
     // The end is reached only once its whole second has passed, as in the tick.
     if (debut <= now && now.secsTo(m_fin) >= 0) {
         qDebug() << "API_COUNTDOWN->start";
-        m_tick.start();
+        m_tick->start();
     }
 }
 
@@ -82,7 +83,7 @@ void API_COUNTDOWN::GuideStart()
 {
     const QString left = countdownclock::remaining(korvo::now(), m_fin);
     if (left.isEmpty()) {
-        m_tick.stop();
+        m_tick->stop();
         return;
     }
     setCountDown(left);

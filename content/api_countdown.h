@@ -34,7 +34,7 @@ public:
     void setDateFin(const QString &value);
     void setCountDown(const QString &value);
 
-    bool isTicking() const { return m_tick.isActive(); }
+    bool isTicking() const { return m_tick->isActive(); }
 
 signals:
     void readyChanged();
@@ -57,5 +57,5 @@ private:
     QString m_dateFin;
     QString m_countDown;
     QDateTime m_fin; // end resolved by the last start()
-    QTimer m_tick;
+    QTimer *m_tick;
 };

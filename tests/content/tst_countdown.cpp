@@ -16,6 +16,7 @@ private slots:
     void stopsOnceTheEndHasPassed_data();
     void stopsOnceTheEndHasPassed();
     void todaysSlideRunsAgainNextDay();
+    void ticksByItself();
 
 private:
     static void tick(API_COUNTDOWN &countdown) { QMetaObject::invokeMethod(&countdown, "GuideStart"); }
@@ -170,6 +171,18 @@ void TestCountdown::todaysSlideRunsAgainNextDay()
     QVERIFY(countdown.isTicking());
     tick(countdown);
     QCOMPARE(countdown.countDown(), QStringLiteral("13:59:59"));
+}
+
+void TestCountdown::ticksByItself()
+{
+    korvo::setClock(at(3, 10, 17, 0, 0));
+    API_COUNTDOWN countdown;
+    countdown.setDateDebut(QStringLiteral("NULL"));
+    countdown.setHeureDebut(QStringLiteral("NULL"));
+    countdown.setDateFin(QStringLiteral("NULL"));
+    countdown.setHeureFin(QStringLiteral("18,00"));
+    countdown.start();
+    QTRY_COMPARE_WITH_TIMEOUT(countdown.countDown(), QStringLiteral("01:00:00"), 5000);
 }
 
 QTEST_GUILESS_MAIN(TestCountdown)
