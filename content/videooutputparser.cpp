@@ -35,7 +35,7 @@ QString lastLineWith(const QString &text, const QString &marker)
 int omxPositionMs(const QString &text)
 {
     const QString line = lastLineWith(text, QStringLiteral("M:"));
-    const int m = line.lastIndexOf(QLatin1String("M:"));
+    const int m = line.indexOf(QLatin1String("M:"));
     if (m < 0)
         return -1;
     const int v = line.indexOf(QLatin1String(" V:"), m + 2);
@@ -56,7 +56,7 @@ MpvStatus mpvStatus(const QString &text)
 {
     MpvStatus status;
     const QString line = lastLineWith(text, QStringLiteral("V: "));
-    const int v = line.lastIndexOf(QLatin1String("V: "));
+    const int v = line.indexOf(QLatin1String("V: "));
     if (v < 0)
         return status;
     status.found = true;
