@@ -241,6 +241,8 @@ void Worker::endDownload(bool timedOut)
                 m_targetFile->write(rest);
             failure = replyFailure(reply);
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
+            if (!length.isValid())
+                m_downloadTotal = -1; // the last progress repeats the count, but no size was announced
             if (failure.isEmpty() && length.isValid() && reply->rawHeader("Content-Encoding").isEmpty()
                 && length.toLongLong() != m_downloadReceived)
                 failure = tr("%1 of %2 bytes received").arg(m_downloadReceived).arg(length.toLongLong());
