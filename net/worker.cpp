@@ -4,6 +4,7 @@
 #include "clock.h"
 #include "datapath.h"
 #include "foldertransfer.h"
+#include "proxy.h"
 #include "seams.h"
 
 #include <QCryptographicHash>
@@ -483,8 +484,7 @@ void Worker::prepare(QNetworkRequest &request, const QStringList &tls10Systems) 
 
 void Worker::applyProxy(QNetworkAccessManager *manager, const QUrl &url)
 {
-    Q_UNUSED(manager)
-    Q_UNUSED(url)
+    ::applyProxy(manager, url.host());
 }
 
 // ---- folders ----

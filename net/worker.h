@@ -80,8 +80,7 @@ private:
     void failBeforeRequest(const QString &name, int &status);
     void setConnection(bool reached);
     void prepare(QNetworkRequest &request, const QStringList &tls10Systems) const;
-    // Where the proxy for the URL's host is set on a manager. No lookup is
-    // wired in yet, so the manager keeps its own proxy setting.
+    // Sets the proxy that the device's configuration gives for the URL's host.
     void applyProxy(QNetworkAccessManager *manager, const QUrl &url);
     QTimer *uploadWatchdog() const;
     bool folderTransfer(int mode, const QString &Source, const QString &Destination,

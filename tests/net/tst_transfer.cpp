@@ -66,6 +66,7 @@ private slots:
     void uploadFails();
     void uploadStallLeavesDownloadRunning();
     void tls();
+    void proxyFromConfiguration();
     void deletingControllerJoinsThread();
     void workerRunsInItsThread();
 
@@ -398,6 +399,30 @@ void TestTransfer::tls()
         QCOMPARE(server.requests().size(), c.expected == 2 ? 1 : 0);
     }
     QSslConfiguration::setDefaultConfiguration(before);
+}
+
+void TestTransfer::proxyFromConfiguration()
+{
+    // The proxy is the loopback test server: the outside host is never resolved.
+    m_data->writeFile(m_data->dataFile(QStringLiteral("DATA/proxy-vqz.pac")),
+                      QStringLiteral("function FindProxyForURL(url, host) {\n"
+                                     "  if (host == \"media.korvo.invalid\") return \"PROXY 127.0.0.1:%1\";\n"
+                                     "  return \"DIRECT\";\n}\n").arg(m_server->serverPort()).toUtf8());
+    m_server->route("http://media.korvo.invalid/p/a.txt", TestHttpRoute::ok("through the proxy"));
+    m_server->route("http://media.korvo.invalid/upload.php", TestHttpRoute::ok("OK"));
+    m_data->writeFile(m_data->dataFile(QStringLiteral("DATA/up.txt")), "hello");
+
+    emit m_controller->signalurltodownload(QStringLiteral("http://media.korvo.invalid/p/a.txt"), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(TempDataDir::readFile(target(QStringLiteral("a.txt"))), QByteArray("through the proxy"));
+
+    emit m_controller->signalInfo(QStringLiteral("http://media.korvo.invalid/"), QStringLiteral("DATA/"), QStringLiteral("B"),
+                                  QStringLiteral("M"), QStringLiteral("acc"), QStringLiteral("S1"));
+    emit m_controller->signalurltoUpload(QStringLiteral("up.txt"), QStringLiteral("DATA/up.txt"), QString(), 1, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kUpload), 10000);
+    QCOMPARE(values(kUpload), (QList<int>{1, 2}));
+    QCOMPARE(m_server->requests().size(), 2);
 }
 
 void TestTransfer::deletingControllerJoinsThread()
