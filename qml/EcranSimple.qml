@@ -739,6 +739,7 @@ Rectangle {
 
     Hourlo {
         id: timeSlide
+        objectName: "timeSlide"
         visible: false
         onTriggered: zone.slideTimerExpired()
         onElapseSlideTimeChanged: {
@@ -837,8 +838,8 @@ Rectangle {
                 } else if (loadRequest.status === WebView.LoadSucceededStatus) {
                     timeLoadScriptJs.restart()
                     if (String(loadRequest.url).indexOf("--appel") !== -1) {
-                        chime.source = "qrc:/images/son_pret_au_depart.mp3"
-                        chime.play()
+                        chime.active = true
+                        chime.item.play()
                     }
                 }
             }
@@ -851,9 +852,13 @@ Rectangle {
             color: "black"
         }
 
-        Audio {
+        // A sound player is made only for the first page that calls for it.
+        Loader {
             id: chime
-            autoLoad: false
+            active: false
+            sourceComponent: Audio {
+                source: "qrc:/images/son_pret_au_depart.mp3"
+            }
         }
     }
 

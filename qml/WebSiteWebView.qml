@@ -33,8 +33,9 @@ Item {
             visible = false
             webView.url = webSiteTactileUrl
             if (fileMusique !== "") {
-                music.source = fileMusique
-                music.play()
+                music.active = true
+                music.item.source = fileMusique
+                music.item.play()
             }
             showTimer.restart()
         }
@@ -106,8 +107,10 @@ Item {
         }
     }
 
-    Audio {
+    // Made only when a sound is to be played.
+    Loader {
         id: music
-        autoLoad: false
+        active: false
+        sourceComponent: Audio {}
     }
 }
