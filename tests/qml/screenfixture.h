@@ -27,7 +27,10 @@ public:
     QQuickView &view() { return m_view; }
     QString errors() const { return m_errors; }
     template<typename T = QObject>
-    T *child(const QString &name) const { return m_root->findChild<T *>(name); }
+    T *child(const QString &name, QObject *under = nullptr) const
+    {
+        return (under ? under : m_root)->findChild<T *>(name);
+    }
 
     QVariant call(const char *function, const QVariantList &args = {}) const;
     QVariant call(QObject *target, const char *function, const QVariantList &args = {}) const;
