@@ -104,7 +104,7 @@ Rectangle {
                                + "declare namespace atom = 'http://www.w3.org/2005/Atom';"
         XmlRole { name: "title"; query: "title/string()"; isKey: true }
         // Links of the description are left out.
-        XmlRole { name: "description"; query: "fn:replace(description/string(), '<a href=.*/a>', '')" }
+        XmlRole { name: "description"; query: "fn:replace(description/string(), '\\&lt;a href=.*\\/a\\&gt;', '')" }
         XmlRole { name: "image"; query: "enclosure/@url/string()" }
         XmlRole { name: "pubDate"; query: "pubDate/string()" }
     }

@@ -128,16 +128,15 @@ Column {
         objectName: "sideBySide"
         columns: 2
         visible: false
+        verticalItemAlignment: Grid.AlignVCenter
 
         Image {
-            anchors.verticalCenter: parent.verticalCenter
             width: delegate.pictureWidth
             height: delegate.viewHeight
             source: image
             fillMode: Image.PreserveAspectCrop
         }
         Column {
-            anchors.verticalCenter: parent.verticalCenter
             Text {
                 width: delegate.viewWidth / 2 - 20
                 text: title
