@@ -7,9 +7,6 @@
 
 #include <memory>
 
-// Registers the screen's QML types as the player does.
-void registerScreenTypes();
-
 // Runs a QML test under X with the web view module set up before the
 // application exists, as the program's main does.
 int runScreenTest(int argc, char **argv, QObject *test);
