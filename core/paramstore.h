@@ -6,7 +6,11 @@
 #include <QStringList>
 
 // One settings file in memory: row 0 the keys, row 1 the values of the last
-// successful load. The key list {"ALL"} loads every key in file order.
+// successful load (a failed load keeps the previous table). The key list
+// {"ALL"} loads every key in file order; other lists are found by text search
+// (a missing key gives "" in readParams' list and "NULL" from value()).
+// Loads fail (empty list / false, "qERROR: <path> read") when the file cannot
+// be opened, and, with `check`, when it holds no matching fingerprint.
 class ParamStore
 {
 public:
@@ -27,6 +31,11 @@ public:
     QString decrypt(const QString &hexText) const;
 
 private:
+    bool load(const QString &path, const QStringList &keys, bool check, QStringList *result);
+    static void parseAll(const QString &text, QStringList *keys, QStringList *values);
+    static void parseKeys(const QString &text, const QStringList &keys, QStringList *loadedKeys,
+                          QStringList *loadedValues, QStringList *values);
+
     QList<QStringList> m_table;
     QStringList m_emptyRow;
     QByteArray m_initialState; // RC4 state after the key schedule of the settings key

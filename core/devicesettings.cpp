@@ -1,0 +1,17 @@
+#include "devicesettings.h"
+
+#include "datapath.h"
+#include "settingsfile.h"
+
+QString deviceSetting(const QString &key, const QString &builtInDefault)
+{
+    QByteArray bytes;
+    // A missing file is the usual case: no log line, as for the command file.
+    if (!korvo::settingsfile::readFile(dataPath(QStringLiteral("DATA/SETTINGS.txt")), &bytes, true))
+        return builtInDefault;
+    QString value;
+    if (!korvo::settingsfile::lineValue(QString::fromLocal8Bit(bytes), key, true, &value)
+        || value.isEmpty() || value == QLatin1String("NULL"))
+        return builtInDefault;
+    return value;
+}
