@@ -137,11 +137,23 @@ bool createEmpty(const QString &path)
     return file.open(QIODevice::WriteOnly);
 }
 
-// The maker file is only ever addressed by its full path, so that it is
-// written where it was read whatever the brand does to the data folder.
+// Writes one key at the maker file's own path. The settings writers take
+// data-folder names, so the path is turned back into the name that resolves
+// to it; a path no name reaches is refused rather than written elsewhere.
 bool writeMakerKey(const QString &path, const QString &key, const QString &value)
 {
-    return writeParamCrypt(path, key, value);
+    const QString name = QStringLiteral("MAKER.orvik");
+    const QString folder = dataPath(QString());
+    QString relative;
+    if (dataPath(name) == path)
+        relative = name;
+    else if (path.startsWith(folder) && korvo::isSafeRelativeName(path.mid(folder.size())))
+        relative = path.mid(folder.size());
+    if (relative.isEmpty()) {
+        qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n");
+        return false;
+    }
+    return writeParamCrypt(relative, key, value);
 }
 
 // The maker file's values over the row just applied.
