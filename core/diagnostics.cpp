@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QMutex>
 #include <QTextStream>
 #include <QThread>
@@ -139,7 +140,7 @@ bool checkDebugActif()
     const QDate today = korvo::now().date();
     QFile file(path);
 
-    if (!file.exists()) {
+    if (!QFileInfo::exists(path)) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
             qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n");
             return false;
