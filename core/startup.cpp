@@ -1,5 +1,8 @@
 #include "startup.h"
 
+#include "classversion.h"
+#include "diagnostics.h"
+#include "makerconfig.h"
 #include "startupvalues.h"
 
 #include <QCoreApplication>
@@ -97,4 +100,13 @@ QStringList startBannerLines(const QString &makerPath, const QString &trayTime, 
     for (const QString &argument : arguments)
         lines << QStringLiteral("main-->args: ") + argument;
     return lines;
+}
+
+void startDiagnostics(const QStringList &arguments)
+{
+    qInstallMessageHandler(messageHandler);
+    if (checkDebugActif())
+        diagnostics::setFileDebug(true);
+    for (const QString &line : startBannerLines(makerFilePath(), classVersion::SystemTrayTime(), arguments))
+        qDebug().noquote() << line;
 }

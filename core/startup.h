@@ -39,5 +39,9 @@ void applyFontRatio(qreal logicalDpi, const QString &productType);
 // platforms shared OpenGL contexts.
 void prepareApplicationAttributes(const QString &productType, const QString &platform);
 
+// Installs the message handler, switches file debugging on while the debug
+// window is open, and logs the start banner.
+void startDiagnostics(const QStringList &arguments);
+
 // The lines main logs after the diagnostics are installed.
 QStringList startBannerLines(const QString &makerPath, const QString &trayTime, const QStringList &arguments);
