@@ -1,0 +1,105 @@
+#include "keyboardlook.h"
+
+#include <QDialog>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QPushButton>
+
+namespace keyboardlook {
+
+bool isMobile(const QString &productType)
+{
+    return productType == QLatin1String("ios") || productType == QLatin1String("android");
+}
+
+QSize minimumSizeFor(int width, int height, const QString &productType)
+{
+    if (isMobile(productType))
+        return QSize(width, height);
+    return QSize(width - 2 * (width / 8), height - 2 * (height / 8));
+}
+
+QFont font(double ratio, int factor, bool bold)
+{
+    return QFont(QStringLiteral("Arial"), qMax(1, int(ratio * factor)), bold ? QFont::Bold : QFont::Normal);
+}
+
+static QString keyStyle(const char *border)
+{
+    return QStringLiteral(
+               "QPushButton{background-color:hsva(200,150,40,80%);color:white;border-radius:5px;"
+               "border:1px outset %1;}"
+               "QPushButton:pressed,QPushButton:hover{background-color:hsva(200,150,140,80%);}"
+               "QPushButton:checked{background-color:rgba(0,160,60,90%);}"
+               "QPushButton:disabled{background-color:rgba(128,128,128,80%);}")
+        .arg(QLatin1String(border));
+}
+
+QString characterKeyStyle() { return keyStyle("rgba(0,128,255,80%)"); }
+QString commandKeyStyle() { return keyStyle("white"); }
+
+QPushButton *makeKey(const QString &label, bool command, const QFont &font, QWidget *parent)
+{
+    auto *key = new QPushButton(label, parent);
+    key->setFont(font);
+    key->setStyleSheet(command ? commandKeyStyle() : characterKeyStyle());
+    key->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    key->setFocusPolicy(Qt::NoFocus);
+    key->setAutoDefault(false);
+    return key;
+}
+
+Frames buildShell(QDialog *dialog, const QSize &minimum, bool mobile)
+{
+    dialog->setMinimumSize(minimum);
+    if (!mobile)
+        dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
+    dialog->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,100%);"));
+    dialog->setFocusPolicy(Qt::NoFocus);
+
+    auto *outer = new QHBoxLayout(dialog);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->setSpacing(0);
+    auto *backdrop = new QLabel(dialog);
+    backdrop->setObjectName(QStringLiteral("labelFond"));
+    const QPixmap blue(QStringLiteral(":/images/MessageBlue.png"));
+    if (!blue.isNull())
+        backdrop->setPixmap(blue.scaled(minimum, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    outer->addWidget(backdrop);
+
+    Frames frames;
+    const QString frameStyle = QStringLiteral("background-color: rgba(0,0,0,0%);color:rgba(255,255,255,100%);");
+    frames.prompt = new QFrame(backdrop);
+    frames.prompt->setFrameShape(QFrame::StyledPanel);
+    frames.prompt->setStyleSheet(frameStyle);
+    frames.keys = new QFrame(backdrop);
+    frames.keys->setFrameShape(QFrame::StyledPanel);
+    frames.keys->setFrameShadow(QFrame::Sunken);
+    frames.keys->setStyleSheet(frameStyle);
+
+    auto *grid = new QGridLayout(backdrop);
+    grid->addWidget(frames.prompt, 0, 0);
+    grid->addWidget(frames.keys, 1, 0, 2, 1);
+    return frames;
+}
+
+void setUpLineEdit(QLineEdit *edit, const QFont &font, bool mobile)
+{
+    edit->setObjectName(QStringLiteral("ligneEdition"));
+    edit->setFont(font);
+    edit->setStyleSheet(QStringLiteral("border: 2px solid gray;border-radius: 5px;"));
+    if (mobile)
+        edit->setFocusPolicy(Qt::NoFocus);
+}
+
+void focusLineEdit(QLineEdit *edit, bool mobile)
+{
+    if (!mobile)
+        edit->setFocus();
+}
+
+} // namespace keyboardlook
