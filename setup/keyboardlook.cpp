@@ -1,6 +1,8 @@
 #include "keyboardlook.h"
 
+#include <QCoreApplication>
 #include <QDialog>
+#include <QFocusEvent>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -10,6 +12,34 @@
 #include <QPushButton>
 
 namespace keyboardlook {
+
+namespace {
+
+// A dialog hands its focus widget a "tab" focus-in when it is shown, and a
+// line edit then selects all its text, so the first key would replace the
+// caller's starting text instead of adding to it. The line edit gets a plain
+// focus-in instead; the cursor stays where the keyboard put it.
+class NoSelectOnShow : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() == QEvent::FocusIn) {
+            const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+            if (reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason) {
+                QFocusEvent plain(QEvent::FocusIn, Qt::OtherFocusReason);
+                QCoreApplication::sendEvent(watched, &plain);
+                return true;
+            }
+        }
+        return false;
+    }
+};
+
+} // namespace
 
 bool isMobile(const QString &productType)
 {
@@ -92,6 +122,7 @@ void setUpLineEdit(QLineEdit *edit, const QFont &font, bool mobile)
     edit->setObjectName(QStringLiteral("ligneEdition"));
     edit->setFont(font);
     edit->setStyleSheet(QStringLiteral("border: 2px solid gray;border-radius: 5px;"));
+    edit->installEventFilter(new NoSelectOnShow(edit));
     if (mobile)
         edit->setFocusPolicy(Qt::NoFocus);
 }
