@@ -11,11 +11,11 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
-#include <QMutex>
 #include <QTextStream>
 #include <QThread>
 
 #include <atomic>
+#include <mutex>
 
 namespace {
 
@@ -24,7 +24,7 @@ std::atomic<bool> liveFlag{false};
 
 // One lock for the live buffer, the daily debug file and the companion
 // command file: the transfer threads log as well as the GUI thread.
-QMutex outputLock;
+std::mutex outputLock;
 QString liveBuffer;
 
 // Set while this thread is inside the handler. The writers it calls log their
@@ -51,8 +51,10 @@ void handFatalDisplayError()
     const QString file = QStringLiteral("DATA/WARDEL.txt");
     const QString key = QStringLiteral("#200#");
     {
-        QMutexLocker lock(&outputLock);
-        const QString pending = getParam(key, file);
+        std::lock_guard<std::mutex> lock(outputLock);
+        // Asked only of an existing file: the reader's own failure line would
+        // come back here, where Qt prints it on the console instead.
+        const QString pending = QFileInfo::exists(dataPath(file)) ? getParam(key, file) : QString();
         if (pending.isEmpty() || pending == QLatin1String("NULL") || pending == QLatin1String("0"))
             setParam(key, fatalDisplayCommand, file);
         else if (!pending.split(';').contains(fatalDisplayCommand))
@@ -79,13 +81,14 @@ void appendLiveDebug(const QString &text)
 {
     const QString line = QStringLiteral("**") + korvo::now().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("** ")
         + text + '\n';
-    QMutexLocker lock(&outputLock);
-    liveBuffer += line;
+    std::lock_guard<std::mutex> lock(outputLock);
+    // Copied, not shared: the buffer's text never holds another thread's data.
+    liveBuffer.append(line.constData(), line.size());
 }
 
 QString takeLiveDebug()
 {
-    QMutexLocker lock(&outputLock);
+    std::lock_guard<std::mutex> lock(outputLock);
     QString taken;
     taken.swap(liveBuffer);
     return taken;
@@ -123,7 +126,7 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
     if (!text.isEmpty()) {
         if (fileFlag.load()) {
             const QString folder = dataPath(QString());
-            QMutexLocker lock(&outputLock);
+            std::lock_guard<std::mutex> lock(outputLock);
             writeDailyLog(folder, QStringLiteral("Qdebug"), text);
         }
         if (liveFlag.load())

@@ -5,11 +5,12 @@
 
 #include <QDir>
 #include <QFile>
-#include <QThread>
 #include <QTimer>
 #include <QtTest>
 
 #include <atomic>
+#include <thread>
+#include <vector>
 
 namespace {
 
@@ -239,22 +240,19 @@ void TestDiagnostics::concurrentLogging()
     const int threads = 4;
     const int perThread = 500;
     std::atomic<int> running{threads};
-    QList<QThread *> workers;
+    std::vector<std::thread> workers;
     for (int t = 0; t < threads; ++t) {
-        workers << QThread::create([t, &running] {
+        workers.emplace_back([t, &running] {
             for (int i = 0; i < perThread; ++i)
                 qDebug().noquote() << QStringLiteral("t%1 m%2").arg(t).arg(i);
             --running;
         });
-        workers.last()->start();
     }
     QString taken;
     while (running > 0)
         taken += diagnostics::takeLiveDebug();
-    for (QThread *w : workers) {
-        QVERIFY(w->wait(30000));
-        delete w;
-    }
+    for (std::thread &w : workers)
+        w.join();
     taken += diagnostics::takeLiveDebug();
     diagnostics::setFileDebug(false);
     desactiveDebugLive();
