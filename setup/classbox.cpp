@@ -1,6 +1,7 @@
 #include "classbox.h"
 
 #include "classversion.h"
+#include "keyboardlook.h"
 #include "seams.h"
 
 #include <QBitmap>
@@ -51,8 +52,7 @@ ClassBox::ClassBox(const QString &text, int kind, int width, int height, const Q
 
     QFont font(QStringLiteral("ARIAL"), qMax(1, m_panelWidth / 60), QFont::Normal, false);
 
-    const QString product = korvo::productType();
-    if (product != QLatin1String("ios") && product != QLatin1String("android"))
+    if (!keyboardlook::isMobile(korvo::productType()))
         setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
 
     // Icon, and the band geometry of kinds 4 and 7.

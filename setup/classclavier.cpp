@@ -1,8 +1,6 @@
 #include "classclavier.h"
 
 #include "keyboardlook.h"
-#include "seams.h"
-#include "startupvalues.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -19,18 +17,15 @@
 ClassClavier::ClassClavier(int width, int height, QWidget *parent, bool clearText)
     : QDialog(parent), m_width8(width / 8), m_height8(height / 8)
 {
-    const QString product = korvo::productType();
-    m_mobile = keyboardlook::isMobile(product);
-    const double ratio = StartupValues::fontRatio;
-    const QFont keyFont = keyboardlook::font(ratio, 30, true);
+    const keyboardlook::Shell shell = keyboardlook::buildShell(this, width, height);
+    m_mobile = shell.mobile;
+    const double ratio = shell.ratio;
+    const QFont keyFont = shell.keyFont;
 
-    const QSize minimum = keyboardlook::minimumSizeFor(width, height, product);
-    const keyboardlook::Frames frames = keyboardlook::buildShell(this, minimum, m_mobile);
-
-    m_prompt = new QLabel(tr("Nom :"), frames.prompt);
+    m_prompt = new QLabel(tr("Nom :"), shell.prompt);
     m_prompt->setObjectName(QStringLiteral("labelPrompt"));
     m_prompt->setFont(keyboardlook::font(ratio, 10));
-    m_edit = new QLineEdit(QStringLiteral("edit ici"), frames.prompt);
+    m_edit = new QLineEdit(QStringLiteral("edit ici"), shell.prompt);
     keyboardlook::setUpLineEdit(m_edit, keyboardlook::font(ratio, 20), m_mobile);
 
     auto makeKey = [&](const QString &label, bool command, QWidget *parent, const char *name) {
@@ -38,26 +33,28 @@ ClassClavier::ClassClavier(int width, int height, QWidget *parent, bool clearTex
         key->setObjectName(QLatin1String(name));
         return key;
     };
-    m_ok = makeKey(QStringLiteral("OK"), true, frames.prompt, "toucheOK");
+    m_ok = makeKey(QStringLiteral("OK"), true, shell.prompt, "toucheOK");
     m_ok->setCheckable(true);
-    m_esc = makeKey(QStringLiteral("ESC"), true, frames.prompt, "toucheESC");
-    m_backspace = makeKey(QStringLiteral("<--"), false, frames.prompt, "toucheRetour");
-    m_showHide = makeKey(QString(), false, frames.prompt, "toucheVoir");
+    m_esc = makeKey(QStringLiteral("ESC"), true, shell.prompt, "toucheESC");
+    m_backspace = makeKey(QStringLiteral("<--"), false, shell.prompt, "toucheRetour");
+    m_showHide = makeKey(QString(), false, shell.prompt, "toucheVoir");
     m_showHide->setCheckable(true);
     m_showHide->setIconSize(QSize(50, 50));
     m_showHide->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
 
-    auto *top = new QGridLayout(frames.prompt);
+    auto *top = new QGridLayout(shell.prompt);
     top->addWidget(m_prompt, 0, 0, 1, 4);
     top->addWidget(m_ok, 0, 4);
     top->addWidget(m_esc, 0, 5);
     top->addWidget(m_edit, 1, 0, 1, 4);
     top->addWidget(m_showHide, 1, 3, Qt::AlignRight);
     top->addWidget(m_backspace, 1, 4);
+    for (int c = 0; c < 6; ++c)
+        top->setColumnStretch(c, 1);
 
     m_mapper = new QSignalMapper(this);
     for (int i = 0; i < ClavierPages::KeyCount; ++i) {
-        QPushButton *key = keyboardlook::makeKey(m_pages.label(i), false, keyFont, frames.keys);
+        QPushButton *key = keyboardlook::makeKey(m_pages.label(i), false, keyFont, shell.keys);
         key->setObjectName(QStringLiteral("touche%1").arg(i));
         m_letterKeys << key;
         if (i < 26) {
@@ -69,11 +66,11 @@ ClassClavier::ClassClavier(int width, int height, QWidget *parent, bool clearTex
     }
     connect(m_mapper, &QSignalMapper::mappedInt, this, qOverload<int>(&ClassClavier::slotLetter));
 
-    m_space = makeKey(QStringLiteral("espace"), true, frames.keys, "toucheEspace");
-    m_page = makeKey(m_pages.pageLabel(), true, frames.keys, "touchePage");
-    m_shift = makeKey(m_pages.shiftLabel(), true, frames.keys, "toucheMajus");
+    m_space = makeKey(QStringLiteral("espace"), true, shell.keys, "toucheEspace");
+    m_page = makeKey(m_pages.pageLabel(), true, shell.keys, "touchePage");
+    m_shift = makeKey(m_pages.shiftLabel(), true, shell.keys, "toucheMajus");
 
-    auto *keys = new QVBoxLayout(frames.keys);
+    auto *keys = new QVBoxLayout(shell.keys);
     const QString rows[3] = {QStringLiteral("azertyuiop"), QStringLiteral("qsdfghjklm"), QStringLiteral("wxcvbn")};
     for (int r = 0; r < 3; ++r) {
         auto *row = new QHBoxLayout;
@@ -92,6 +89,8 @@ ClassClavier::ClassClavier(int width, int height, QWidget *parent, bool clearTex
     bottom->addWidget(m_shift, 0, 0);
     bottom->addWidget(m_space, 0, 1, 1, 5);
     bottom->addWidget(m_page, 0, 6);
+    for (int c = 0; c < 7; ++c)
+        bottom->setColumnStretch(c, 1);
     keys->addLayout(bottom);
 
     connect(m_space, &QPushButton::clicked, this, &ClassClavier::slotSpace);
@@ -111,11 +110,8 @@ ClassClavier::ClassClavier(int width, int height, QWidget *parent, bool clearTex
     }
 
     keyboardlook::focusLineEdit(m_edit, m_mobile);
-    m_startTimer = new QTimer(this);
-    m_startTimer->setSingleShot(true);
-    m_startTimer->setInterval(keyboardlook::startFocusDelayMs);
+    m_startTimer = keyboardlook::startTimer(this);
     connect(m_startTimer, &QTimer::timeout, this, &ClassClavier::slotTimerStart);
-    m_startTimer->start();
 }
 
 ClassClavier::~ClassClavier() = default;

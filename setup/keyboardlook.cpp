@@ -10,6 +10,10 @@
 #include <QLineEdit>
 #include <QPixmap>
 #include <QPushButton>
+#include <QTimer>
+
+#include "seams.h"
+#include "startupvalues.h"
 
 namespace keyboardlook {
 
@@ -83,10 +87,17 @@ QPushButton *makeKey(const QString &label, bool command, const QFont &font, QWid
     return key;
 }
 
-Frames buildShell(QDialog *dialog, const QSize &minimum, bool mobile)
+Shell buildShell(QDialog *dialog, int width, int height)
 {
+    const QString product = korvo::productType();
+    Shell shell;
+    shell.mobile = isMobile(product);
+    shell.ratio = StartupValues::fontRatio;
+    shell.keyFont = font(shell.ratio, 30, true);
+
+    const QSize minimum = minimumSizeFor(width, height, product);
     dialog->setMinimumSize(minimum);
-    if (!mobile)
+    if (!shell.mobile)
         dialog->setWindowFlags(dialog->windowFlags() | Qt::FramelessWindowHint);
     dialog->setStyleSheet(QStringLiteral("background-color:rgba(0,0,0,100%);"));
     dialog->setFocusPolicy(Qt::NoFocus);
@@ -101,20 +112,28 @@ Frames buildShell(QDialog *dialog, const QSize &minimum, bool mobile)
         backdrop->setPixmap(blue.scaled(minimum, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
     outer->addWidget(backdrop);
 
-    Frames frames;
     const QString frameStyle = QStringLiteral("background-color: rgba(0,0,0,0%);color:rgba(255,255,255,100%);");
-    frames.prompt = new QFrame(backdrop);
-    frames.prompt->setFrameShape(QFrame::StyledPanel);
-    frames.prompt->setStyleSheet(frameStyle);
-    frames.keys = new QFrame(backdrop);
-    frames.keys->setFrameShape(QFrame::StyledPanel);
-    frames.keys->setFrameShadow(QFrame::Sunken);
-    frames.keys->setStyleSheet(frameStyle);
+    shell.prompt = new QFrame(backdrop);
+    shell.prompt->setFrameShape(QFrame::StyledPanel);
+    shell.prompt->setStyleSheet(frameStyle);
+    shell.keys = new QFrame(backdrop);
+    shell.keys->setFrameShape(QFrame::StyledPanel);
+    shell.keys->setFrameShadow(QFrame::Sunken);
+    shell.keys->setStyleSheet(frameStyle);
 
     auto *grid = new QGridLayout(backdrop);
-    grid->addWidget(frames.prompt, 0, 0);
-    grid->addWidget(frames.keys, 1, 0, 2, 1);
-    return frames;
+    grid->addWidget(shell.prompt, 0, 0);
+    grid->addWidget(shell.keys, 1, 0, 2, 1);
+    return shell;
+}
+
+QTimer *startTimer(QDialog *dialog)
+{
+    auto *timer = new QTimer(dialog);
+    timer->setSingleShot(true);
+    timer->setInterval(200);
+    timer->start();
+    return timer;
 }
 
 void setUpLineEdit(QLineEdit *edit, const QFont &font, bool mobile)

@@ -1,8 +1,6 @@
 #include "numclavier.h"
 
 #include "keyboardlook.h"
-#include "seams.h"
-#include "startupvalues.h"
 
 #include <QFrame>
 #include <QGridLayout>
@@ -16,29 +14,26 @@
 NumClavier::NumClavier(bool clearText, int width, int height, QWidget *parent)
     : QDialog(parent), m_width8(width / 8), m_height8(height / 8)
 {
-    const QString product = korvo::productType();
-    m_mobile = keyboardlook::isMobile(product);
-    const double ratio = StartupValues::fontRatio;
-    const QFont keyFont = keyboardlook::font(ratio, 30, true);
+    const keyboardlook::Shell shell = keyboardlook::buildShell(this, width, height);
+    m_mobile = shell.mobile;
+    const double ratio = shell.ratio;
+    const QFont keyFont = shell.keyFont;
 
-    const QSize minimum = keyboardlook::minimumSizeFor(width, height, product);
-    const keyboardlook::Frames frames = keyboardlook::buildShell(this, minimum, m_mobile);
-
-    m_prompt = new QLabel(frames.prompt);
+    m_prompt = new QLabel(shell.prompt);
     m_prompt->setObjectName(QStringLiteral("labelPrompt"));
     m_prompt->setFont(keyboardlook::font(ratio, 20));
     m_prompt->setStyleSheet(QStringLiteral("color:white;"));
-    m_edit = new QLineEdit(frames.prompt);
+    m_edit = new QLineEdit(shell.prompt);
     keyboardlook::setUpLineEdit(m_edit, keyboardlook::font(ratio, 25), m_mobile);
     if (!clearText)
         m_edit->setEchoMode(QLineEdit::Password);
-    auto *top = new QVBoxLayout(frames.prompt);
+    auto *top = new QVBoxLayout(shell.prompt);
     top->addWidget(m_prompt);
     top->addWidget(m_edit);
 
     m_digitMapper = new QSignalMapper(this);
     for (int d = 0; d <= 9; ++d) {
-        QPushButton *key = keyboardlook::makeKey(QString::number(d), false, keyFont, frames.keys);
+        QPushButton *key = keyboardlook::makeKey(QString::number(d), false, keyFont, shell.keys);
         key->setObjectName(QStringLiteral("touche%1").arg(d));
         m_digitMapper->setMapping(key, d);
         connect(key, &QPushButton::clicked, m_digitMapper, qOverload<>(&QSignalMapper::map));
@@ -48,7 +43,7 @@ NumClavier::NumClavier(bool clearText, int width, int height, QWidget *parent)
 
     m_symbolMapper = new QSignalMapper(this);
     auto symbolKey = [&](const QString &symbol, const char *name) {
-        QPushButton *key = keyboardlook::makeKey(symbol, false, keyFont, frames.keys);
+        QPushButton *key = keyboardlook::makeKey(symbol, false, keyFont, shell.keys);
         key->setObjectName(QLatin1String(name));
         m_symbolMapper->setMapping(key, symbol);
         connect(key, &QPushButton::clicked, m_symbolMapper, qOverload<>(&QSignalMapper::map));
@@ -61,13 +56,13 @@ NumClavier::NumClavier(bool clearText, int width, int height, QWidget *parent)
     connect(m_symbolMapper, &QSignalMapper::mappedString, this,
             qOverload<const QString &>(&NumClavier::slotNumber));
 
-    m_ok = keyboardlook::makeKey(QStringLiteral("OK"), true, keyFont, frames.keys);
+    m_ok = keyboardlook::makeKey(QStringLiteral("OK"), true, keyFont, shell.keys);
     m_ok->setObjectName(QStringLiteral("toucheOK"));
     m_ok->setDefault(true);
-    m_backspace = keyboardlook::makeKey(QStringLiteral("<--"), false, keyFont, frames.keys);
+    m_backspace = keyboardlook::makeKey(QStringLiteral("<--"), false, keyFont, shell.keys);
     m_backspace->setObjectName(QStringLiteral("toucheRetour"));
 
-    auto *grid = new QGridLayout(frames.keys);
+    auto *grid = new QGridLayout(shell.keys);
     const QList<QList<QPushButton *>> rows = {
         {m_digitKeys[1], m_digitKeys[2], m_digitKeys[3], m_ok},
         {m_digitKeys[4], m_digitKeys[5], m_digitKeys[6], m_backspace},
@@ -84,11 +79,8 @@ NumClavier::NumClavier(bool clearText, int width, int height, QWidget *parent)
     connect(m_backspace, &QPushButton::clicked, this, &NumClavier::slotBackSpace);
 
     keyboardlook::focusLineEdit(m_edit, m_mobile);
-    m_startTimer = new QTimer(this);
-    m_startTimer->setSingleShot(true);
-    m_startTimer->setInterval(keyboardlook::startFocusDelayMs);
+    m_startTimer = keyboardlook::startTimer(this);
     connect(m_startTimer, &QTimer::timeout, this, &NumClavier::slotTimerStart);
-    m_startTimer->start();
 
     m_hideTimer = new QTimer(this);
     m_hideTimer->setSingleShot(true);
