@@ -96,7 +96,8 @@ void TestClassBox::frameByPlatform()
 }
 
 // action: "click:<button>", "keys:<Key>,<Key>..." (to the focus widget), "wait"
-// (nothing pressed), "late:<Key>" (a key after 6 auto-close units).
+// (nothing pressed), "late:<Key>" (a key after 6 auto-close units), "close"
+// (the window system closes the box).
 void TestClassBox::answers_data()
 {
     QTest::addColumn<int>("kind");
@@ -111,7 +112,8 @@ void TestClassBox::answers_data()
     const QString three = QStringLiteral("boutonOK boutonAnnuler boutonPowerOff");
     QTest::newRow("info OK button") << 1 << "" << 0 << "click:boutonOK" << 0 << ok << true;
     QTest::newRow("info Return") << 1 << "" << 0 << "keys:Return" << 0 << ok << true;
-    QTest::newRow("info auto-close") << 1 << "" << 1 << "wait" << 3 << ok << true;
+    QTest::newRow("info auto-close") << 1 << "" << 3 << "wait" << 3 << ok << true;
+    QTest::newRow("info closed by the window system") << 1 << "" << 0 << "close" << 1 << ok << true;
     QTest::newRow("info no auto-close with 0") << 1 << "" << 0 << "late:Return" << 0 << ok << true;
     QTest::newRow("info Escape without lock") << 1 << "" << 2 << "keys:Escape,Escape,Escape,Escape,Escape,Escape,Escape" << 3 << ok << true;
     QTest::newRow("question Return is cancel") << 2 << "" << 0 << "keys:Return" << 1 << "boutonOK boutonAnnuler" << true;
@@ -171,6 +173,8 @@ void TestClassBox::answers()
         hasIcon = iconLabel->pixmap(Qt::ReturnByValue).isNull() == false;
         if (verb == QLatin1String("click"))
             dialog->findChild<QPushButton *>(arg)->click();
+        else if (verb == QLatin1String("close"))
+            dialog->close();
         else if (verb == QLatin1String("keys") || verb == QLatin1String("late"))
             for (int key : keyList(arg))
                 DialogDriver::sendKey(dialog, key);
