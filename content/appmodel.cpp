@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -35,6 +36,7 @@ AppModel::AppModel(QObject *parent)
     , m_requestTimeoutMs(widgetrequest::kDefaultTimeoutMs)
 {
     m_refreshTimer->setInterval(kRefreshMs);
+    QQmlEngine::setObjectOwnership(&m_now, QQmlEngine::CppOwnership);
     connect(m_refreshTimer, &QTimer::timeout, this, &AppModel::refreshWeather);
 }
 
@@ -92,7 +94,8 @@ void AppModel::setCityData(QString valueZip, QString valueCity)
 void AppModel::settimeRefresh(int ms)
 {
     m_timeRefresh = ms;
-    m_refreshTimer->setInterval(ms);
+    // A zero interval (the QML default) would refresh without pause.
+    m_refreshTimer->setInterval(ms > 0 ? ms : kRefreshMs);
     if (m_refreshTimer->isActive())
         m_refreshTimer->start();
     emit timeRefreshChanged();
@@ -194,6 +197,8 @@ void AppModel::replaceForecast(const QList<WeatherData *> &records)
     for (WeatherData *old : qAsConst(m_forecast))
         old->deleteLater();
     m_forecast = records;
-    for (WeatherData *record : records)
+    for (WeatherData *record : records) {
         record->setParent(this);
+        QQmlEngine::setObjectOwnership(record, QQmlEngine::CppOwnership);
+    }
 }

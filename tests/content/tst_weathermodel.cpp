@@ -337,6 +337,13 @@ void TestWeatherModel::standbyIntervalHoldsOverRefreshes()
     model.settimeRefresh(AppModel::kRefreshMs);
     model.refreshWeather();
     QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
+
+    // The QML default of 0 never makes the timer spin.
+    model.settimeRefresh(0);
+    QCOMPARE(model.timeRefresh(), 0);
+    QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
+    model.refreshWeather();
+    QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
 }
 
 void TestWeatherModel::tlsPeerVerified_data()
