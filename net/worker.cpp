@@ -27,6 +27,7 @@ const QString kUploadFlag = QStringLiteral("m_FLAG_FichierEnvoye");
 const QString kCopyFlag = QStringLiteral("m_FLAG_Copy");
 const QString kConnectFlag = QStringLiteral("m_FLAG_IndicConnect");
 const QString kSpeedFlag = QStringLiteral("m_FLAG_VitesseFichier");
+constexpr qint64 kDownloadBuffer = 4 * 1024 * 1024;
 
 // Why a finished reply is not a success, or an empty text when it is one.
 QString replyFailure(QNetworkReply *reply)
@@ -178,6 +179,8 @@ void Worker::startRequestHttp()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     m_downloadReply = m_downloadManager->get(request);
+    // Bounded buffering: the network waits for the disk instead of piling up in memory.
+    m_downloadReply->setReadBufferSize(kDownloadBuffer);
     connect(m_downloadReply, &QNetworkReply::finished, this, &Worker::httpFinished);
     connect(m_downloadReply, &QIODevice::readyRead, this, &Worker::httpReadyRead);
     connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &Worker::updateDataReadProgress);
