@@ -195,9 +195,20 @@ void Worker::httpReadyRead()
 {
     if (!m_downloadReply || !m_targetFile)
         return;
-    const QByteArray bytes = m_downloadReply->readAll();
-    m_downloadReceived += bytes.size();
-    m_targetFile->write(bytes); // a failed write is kept by the file and fails the commit
+    drainReply(m_downloadReply);
+}
+
+void Worker::drainReply(QNetworkReply *reply)
+{
+    // One reused buffer: no allocation per received piece.
+    if (m_readBuffer.isEmpty())
+        m_readBuffer.resize(256 * 1024);
+    qint64 n;
+    while ((n = reply->read(m_readBuffer.data(), m_readBuffer.size())) > 0) {
+        m_downloadReceived += n;
+        if (m_targetFile)
+            m_targetFile->write(m_readBuffer.constData(), n); // a failed write fails the commit
+    }
 }
 
 void Worker::updateDataReadProgress(qint64 bytesRead, qint64 totalBytes)
@@ -239,10 +250,7 @@ void Worker::endDownload(bool timedOut)
             reply->abort();
             failure = tr("no data for %1 s").arg(m_progressArmMs / 1000.0);
         } else {
-            const QByteArray rest = reply->readAll();
-            m_downloadReceived += rest.size();
-            if (m_targetFile)
-                m_targetFile->write(rest);
+            drainReply(reply);
             failure = replyFailure(reply);
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (!length.isValid())

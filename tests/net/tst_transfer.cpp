@@ -65,6 +65,7 @@ private slots:
     void uploadFails_data();
     void uploadFails();
     void uploadStallLeavesDownloadRunning();
+    void serviceOptions();
     void tls();
     void proxyFromConfiguration();
     void deletingControllerJoinsThread();
@@ -375,6 +376,32 @@ void TestTransfer::uploadStallLeavesDownloadRunning()
     QCOMPARE(values(kUpload), (QList<int>{1, 3}));
     QCOMPARE(values(kDownload), (QList<int>{1, 2}));
     QCOMPARE(TempDataDir::readFile(target(QStringLiteral("slow.bin"))), pattern(60000));
+}
+
+void TestTransfer::serviceOptions()
+{
+    // The companion service's set: a long first arm, a short re-arm, the speed
+    // flag for any size, and one watchdog for both kinds.
+    TransferOptions service = TransferOptions::service(m_server->baseUrl());
+    service.firstArmMs = 1500;
+    service.progressArmMs = kWatchdogMs;
+    makeController(service);
+    TestHttpRoute late = TestHttpRoute::ok(pattern(1000));
+    late.delayMs = 800; // later than the re-arm interval, sooner than the first arm
+    m_server->route("/late.txt", late);
+    TestHttpRoute stalls = TestHttpRoute::ok(pattern(100000));
+    stalls.stallAfter = 5000;
+    m_server->route("/stalls.bin", stalls);
+
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("late.txt")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(values(kSpeed).size(), 1);
+
+    m_statuses.clear();
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("stalls.bin")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
+    QCOMPARE(values(kDownload), (QList<int>{1, 3}));
 }
 
 void TestTransfer::tls()
