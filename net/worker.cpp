@@ -269,6 +269,7 @@ void Worker::endDownload(bool timedOut)
     if (m_options.speedFlagAbove < 0 || m_downloadTotal > m_options.speedFlagAbove)
         emit resultReady(kSpeedFlag, speed);
 
+    const bool answered = failure.isEmpty(); // a file that cannot be stored is no network failure
     if (failure.isEmpty() && m_targetFile && !m_targetFile->commit())
         failure = m_targetFile->errorString();
     if (m_targetFile && !failure.isEmpty()) {
@@ -282,7 +283,7 @@ void Worker::endDownload(bool timedOut)
         const QString text = failure.section(QLatin1Char('/'), -1);
         emit Message(tr("Download failed: %1.").arg(text));
         if (m_transferKind != 3)
-            setConnection(false);
+            setConnection(answered);
         qDebug() << "Download failed Command: " << text;
         m_downloadFailed = true;
         m_FLAG_FichierTelecharge = 3;

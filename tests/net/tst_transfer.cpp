@@ -152,20 +152,22 @@ void TestTransfer::downloadSucceeds()
 void TestTransfer::speedFlag_data()
 {
     QTest::addColumn<int>("size");
-    QTest::addColumn<bool>("sizeKnown");
+    QTest::addColumn<QString>("framing");
     QTest::addColumn<bool>("flagSent");
-    QTest::newRow("exactly 500000") << 500000 << true << false;
-    QTest::newRow("one byte more") << 500001 << true << true;
-    QTest::newRow("size not announced") << 600000 << false << false;
+    QTest::newRow("exactly 500000") << 500000 << "length" << false;
+    QTest::newRow("one byte more") << 500001 << "length" << true;
+    QTest::newRow("chunked, no size") << 600000 << "chunked" << false;
+    QTest::newRow("ends with the connection, no size") << 600000 << "close" << false;
 }
 
 void TestTransfer::speedFlag()
 {
     QFETCH(int, size);
-    QFETCH(bool, sizeKnown);
+    QFETCH(QString, framing);
     QFETCH(bool, flagSent);
     TestHttpRoute route = TestHttpRoute::ok(pattern(size));
-    route.chunked = !sizeKnown;
+    route.chunked = framing == QLatin1String("chunked");
+    route.contentLength = framing == QLatin1String("length");
     m_server->route("/big.bin", route);
 
     emit m_controller->signalurltodownload(m_server->url(QStringLiteral("big.bin")), QStringLiteral("DATA/MEDIA/"), 0);
@@ -186,6 +188,7 @@ void TestTransfer::downloadFails_data()
     QTest::newRow("body cut short") << "cut";
     QTest::newRow("stalled body") << "stall";
     QTest::newRow("redirect to a missing file") << "redirect404";
+    QTest::newRow("target is a folder") << "folder";
 }
 
 void TestTransfer::downloadFails()
@@ -209,13 +212,23 @@ void TestTransfer::downloadFails()
     }
     m_server->route("/media/a.jpg", route);
     const QString file = target(QUrl(url).fileName());
-    m_data->writeFile(file, "previous good copy");
+    const bool folder = kind == QLatin1String("folder");
+    if (folder)
+        QDir().mkpath(file + QStringLiteral("/inside"));
+    else
+        m_data->writeFile(file, "previous good copy");
 
     emit m_controller->signalurltodownload(url, QStringLiteral("DATA/MEDIA/"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
     QTest::qWait(kWatchdogMs * 2); // a late end must not add a second status
 
     QCOMPARE(values(kDownload), (QList<int>{1, 3}));
+    if (folder) {
+        QVERIFY(QFileInfo(file + QStringLiteral("/inside")).isDir());
+        QVERIFY(!values(kConnect).contains(1)); // the server was not at fault
+        QVERIFY(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files).isEmpty());
+        return;
+    }
     QCOMPARE(values(kConnect), QList<int>{1});
     QCOMPARE(TempDataDir::readFile(file), QByteArray("previous good copy"));
     QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files).size(), 1);
