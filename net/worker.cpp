@@ -27,6 +27,7 @@ const QString kUploadFlag = QStringLiteral("m_FLAG_FichierEnvoye");
 const QString kCopyFlag = QStringLiteral("m_FLAG_Copy");
 const QString kConnectFlag = QStringLiteral("m_FLAG_IndicConnect");
 const QString kSpeedFlag = QStringLiteral("m_FLAG_VitesseFichier");
+constexpr qint64 kDownloadBuffer = 4 * 1024 * 1024;
 
 // Why a finished reply is not a success, or an empty text when it is one.
 QString replyFailure(QNetworkReply *reply)
@@ -178,6 +179,8 @@ void Worker::startRequestHttp()
     request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
 
     m_downloadReply = m_downloadManager->get(request);
+    // Bounded buffering: the network waits for the disk instead of piling up in memory.
+    m_downloadReply->setReadBufferSize(kDownloadBuffer);
     connect(m_downloadReply, &QNetworkReply::finished, this, &Worker::httpFinished);
     connect(m_downloadReply, &QIODevice::readyRead, this, &Worker::httpReadyRead);
     connect(m_downloadReply, &QNetworkReply::downloadProgress, this, &Worker::updateDataReadProgress);
@@ -192,9 +195,20 @@ void Worker::httpReadyRead()
 {
     if (!m_downloadReply || !m_targetFile)
         return;
-    const QByteArray bytes = m_downloadReply->readAll();
-    m_downloadReceived += bytes.size();
-    m_targetFile->write(bytes); // a failed write is kept by the file and fails the commit
+    drainReply(m_downloadReply);
+}
+
+void Worker::drainReply(QNetworkReply *reply)
+{
+    // One reused buffer: no allocation per received piece.
+    if (m_readBuffer.isEmpty())
+        m_readBuffer.resize(256 * 1024);
+    qint64 n;
+    while ((n = reply->read(m_readBuffer.data(), m_readBuffer.size())) > 0) {
+        m_downloadReceived += n;
+        if (m_targetFile)
+            m_targetFile->write(m_readBuffer.constData(), n); // a failed write fails the commit
+    }
 }
 
 void Worker::updateDataReadProgress(qint64 bytesRead, qint64 totalBytes)
@@ -236,10 +250,7 @@ void Worker::endDownload(bool timedOut)
             reply->abort();
             failure = tr("no data for %1 s").arg(m_progressArmMs / 1000.0);
         } else {
-            const QByteArray rest = reply->readAll();
-            m_downloadReceived += rest.size();
-            if (m_targetFile)
-                m_targetFile->write(rest);
+            drainReply(reply);
             failure = replyFailure(reply);
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (!length.isValid())
@@ -258,6 +269,7 @@ void Worker::endDownload(bool timedOut)
     if (m_options.speedFlagAbove < 0 || m_downloadTotal > m_options.speedFlagAbove)
         emit resultReady(kSpeedFlag, speed);
 
+    const bool answered = failure.isEmpty(); // a file that cannot be stored is no network failure
     if (failure.isEmpty() && m_targetFile && !m_targetFile->commit())
         failure = m_targetFile->errorString();
     if (m_targetFile && !failure.isEmpty()) {
@@ -271,7 +283,7 @@ void Worker::endDownload(bool timedOut)
         const QString text = failure.section(QLatin1Char('/'), -1);
         emit Message(tr("Download failed: %1.").arg(text));
         if (m_transferKind != 3)
-            setConnection(false);
+            setConnection(answered);
         qDebug() << "Download failed Command: " << text;
         m_downloadFailed = true;
         m_FLAG_FichierTelecharge = 3;

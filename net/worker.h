@@ -75,6 +75,7 @@ private slots:
 private:
     void doUploadHttp(const QString &NameFileCloud, const QString &path, const QString &State, int type, int typePath);
     void startRequestHttp();
+    void drainReply(QNetworkReply *reply);
     void endDownload(bool timedOut);
     void endUpload(bool timedOut);
     void failBeforeRequest(const QString &name, int &status);
@@ -123,6 +124,7 @@ private:
     QNetworkAccessManager *m_downloadManager;
     QNetworkAccessManager *m_uploadManager;
 
+    QByteArray m_readBuffer;
     QNetworkReply *m_downloadReply = nullptr;
     QNetworkReply *m_uploadReply = nullptr;
 };

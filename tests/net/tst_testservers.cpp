@@ -43,6 +43,7 @@ void TestTestServers::webSocket()
     QSignalSpy closed(&client, &QWebSocket::disconnected);
     client.open(QUrl(server->baseUrl() + QStringLiteral("/?token=abc%2B1")));
     QTRY_COMPARE(server->clientCount(), 1);
+    QTRY_COMPARE(client.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(server->requestUrls().first().query(QUrl::FullyEncoded), QStringLiteral("token=abc%2B1"));
 
     client.sendTextMessage(QStringLiteral("{\"command\":\"STATE\"}"));

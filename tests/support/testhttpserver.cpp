@@ -189,6 +189,8 @@ private:
                 m_request.path = q < 0 ? m_request.target : m_request.target.left(q);
                 m_request.query = q < 0 ? QByteArray() : m_request.target.mid(q + 1);
                 m_request.headers = parseHeaderLines(lines);
+                if (m_request.header("Expect").toLower() == "100-continue")
+                    m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 if (m_request.header("Transfer-Encoding").toLower().contains("chunked")) {
                     m_state = State::ChunkedBody;
                 } else {
