@@ -117,10 +117,7 @@ void AppModel::refreshWeather()
 
 QNetworkReply *AppModel::get(const QString &path, bool withLanguage)
 {
-    QString base = deviceSetting(QStringLiteral("METEO_URL"), QStringLiteral("https://api.openweathermap.org"));
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QUrl url(base + path);
+    QUrl url = widgetrequest::serviceUrl(QStringLiteral("METEO_URL"), QStringLiteral("https://api.openweathermap.org"), path);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("zip"), m_zip);
     if (withLanguage)

@@ -46,10 +46,17 @@ QByteArray crowdJson(int percent, int people, const char *color = "#FF0000")
         + R"(","in":3,"out":1,"affluenceTempsReelMaximum":200})";
 }
 
-void pointCrowdAt(const TempDataDir &tmp, const TestHttpServer &server)
+// Starts `server` as the crowd-level back end of the data folder; `answer` is
+// a route or a handler.
+template <typename Answer>
+bool startCrowdService(const TempDataDir &tmp, TestHttpServer &server, const Answer &answer)
 {
+    if (!server.listen())
+        return false;
     tmp.writeFile(tmp.dataFile(QStringLiteral("DATA/SETTINGS.txt")),
                   "AFFLUENCE_URL=\"" + server.baseUrl().toUtf8() + "\"\r\n");
+    server.route("/BackEnd/", answer);
+    return true;
 }
 
 } // namespace
@@ -92,9 +99,7 @@ void TestCrowdAvalanche::crowdRequestAndPoll()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointCrowdAt(tmp, server);
-    server.route("/BackEnd/", TestHttpRoute::ok(crowdJson(45, 12), "application/json"));
+    QVERIFY(startCrowdService(tmp, server, TestHttpRoute::ok(crowdJson(45, 12), "application/json")));
 
     API_AFFLUENCE crowd;
     crowd.setPollInterval(200);
@@ -121,9 +126,7 @@ void TestCrowdAvalanche::crowdGroupUnchangedOrEmpty()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointCrowdAt(tmp, server);
-    server.route("/BackEnd/", TestHttpRoute::ok(crowdJson(45, 12), "application/json"));
+    QVERIFY(startCrowdService(tmp, server, TestHttpRoute::ok(crowdJson(45, 12), "application/json")));
 
     API_AFFLUENCE crowd;
     QSignalSpy groupChanged(&crowd, &API_AFFLUENCE::idGroupChanged);
@@ -145,11 +148,9 @@ void TestCrowdAvalanche::crowdAnswerInPieces()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointCrowdAt(tmp, server);
     TestHttpRoute slow = TestHttpRoute::ok(crowdJson(45, 12), "application/json");
     slow.bytesPerSecond = 600; // a few dozen bytes at a time
-    server.route("/BackEnd/", slow);
+    QVERIFY(startCrowdService(tmp, server, slow));
 
     API_AFFLUENCE crowd;
     crowd.setIdGroup(QStringLiteral("7"));
@@ -179,9 +180,7 @@ void TestCrowdAvalanche::crowdFailuresKeepShownValues()
     QFETCH(QString, logLine);
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointCrowdAt(tmp, server);
-    server.route("/BackEnd/", TestHttpRoute::ok(crowdJson(45, 12), "application/json"));
+    QVERIFY(startCrowdService(tmp, server, TestHttpRoute::ok(crowdJson(45, 12), "application/json")));
 
     API_AFFLUENCE crowd;
     crowd.setRequestTimeout(300);
@@ -203,14 +202,12 @@ void TestCrowdAvalanche::crowdNewGroupCancelsPending()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointCrowdAt(tmp, server);
-    server.route("/BackEnd/", [](const TestHttpRequest &request) {
+    QVERIFY(startCrowdService(tmp, server, [](const TestHttpRequest &request) {
         const bool old = request.body.endsWith("idEnsemble=A");
         TestHttpRoute answer = TestHttpRoute::ok(crowdJson(old ? 90 : 20, old ? 99 : 4), "application/json");
         answer.delayMs = old ? 400 : 0;
         return answer;
-    });
+    }));
 
     API_AFFLUENCE crowd;
     crowd.setIdGroup(QStringLiteral("A"));
