@@ -58,6 +58,7 @@ private slots:
     void downloadFails_data();
     void downloadFails();
     void redirectIsFollowed();
+    void urlWithoutFileName();
     void unsafeTargetsAreRefused_data();
     void unsafeTargetsAreRefused();
     void upload_data();
@@ -245,6 +246,15 @@ void TestTransfer::redirectIsFollowed()
     QCOMPARE(values(kDownload), (QList<int>{1, 2}));
     QCOMPARE(TempDataDir::readFile(target(QStringLiteral("logo.png"))), body);
     QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestTransfer::urlWithoutFileName()
+{
+    m_server->route("/portal/", TestHttpRoute::ok("<html>page</html>", "text/html"));
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("portal/")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY(ended(kDownload));
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(TempDataDir::readFile(target(QStringLiteral("index.html"))), QByteArray("<html>page</html>"));
 }
 
 void TestTransfer::unsafeTargetsAreRefused_data()

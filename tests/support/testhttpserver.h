@@ -63,7 +63,9 @@ struct TestHttpRoute
 };
 
 // A scriptable HTTP/1.1 server on the loopback. Unknown paths answer 404.
-// Connections are kept alive as HTTP/1.1 asks.
+// Connections are kept alive as HTTP/1.1 asks. Used as a proxy, it sees the
+// whole URL as the path ("http://host/file"), so routes can name outside hosts
+// without any outside connection.
 class TestHttpServer : public QTcpServer
 {
     Q_OBJECT
