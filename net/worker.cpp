@@ -238,16 +238,10 @@ void Worker::endDownload(bool timedOut)
     if (m_FLAG_FichierTelecharge != 1)
         return;
 
-    QNetworkReply *reply = m_downloadReply;
-    m_downloadReply = nullptr;
-    if (!(m_options.sharedWatchdog && m_FLAG_FichierEnvoye == 1))
-        m_downloadWatchdog->stop();
-
+    QNetworkReply *reply = release(m_downloadReply, m_downloadWatchdog, m_FLAG_FichierEnvoye == 1, timedOut);
     QString failure;
     if (reply) {
-        disconnect(reply, nullptr, this, nullptr);
         if (timedOut) {
-            reply->abort();
             failure = tr("no data for %1 s").arg(m_progressArmMs / 1000.0);
         } else {
             drainReply(reply);
@@ -416,23 +410,10 @@ void Worker::endUpload(bool timedOut)
     if (m_FLAG_FichierEnvoye != 1)
         return;
 
-    QNetworkReply *reply = m_uploadReply;
-    m_uploadReply = nullptr;
-    if (!(m_options.sharedWatchdog && m_FLAG_FichierTelecharge == 1))
-        uploadWatchdog()->stop();
-
-    QString failure;
-    if (reply) {
-        disconnect(reply, nullptr, this, nullptr);
-        if (timedOut) {
-            reply->abort();
-            failure = tr("no progress for %1 s").arg(m_progressArmMs / 1000.0);
-        } else {
-            failure = replyFailure(reply);
-        }
-    } else {
-        failure = tr("no reply");
-    }
+    QNetworkReply *reply = release(m_uploadReply, uploadWatchdog(), m_FLAG_FichierTelecharge == 1, timedOut);
+    QString failure = tr("no reply");
+    if (reply)
+        failure = timedOut ? tr("no progress for %1 s").arg(m_progressArmMs / 1000.0) : replyFailure(reply);
     m_sourceFile->close();
 
     if (!failure.isEmpty()) {
@@ -462,6 +443,20 @@ void Worker::poll()
         endDownload(true);
     else if (m_FLAG_FichierEnvoye == 1)
         endUpload(true);
+}
+
+QNetworkReply *Worker::release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut)
+{
+    QNetworkReply *reply = slot;
+    slot = nullptr;
+    if (!(m_options.sharedWatchdog && otherRunning)) // a shared watchdog still guards the other transfer
+        watchdog->stop();
+    if (reply) {
+        disconnect(reply, nullptr, this, nullptr); // a late finished changes nothing
+        if (timedOut)
+            reply->abort();
+    }
+    return reply;
 }
 
 QTimer *Worker::uploadWatchdog() const

@@ -84,6 +84,8 @@ private:
     // Sets the proxy that the device's configuration gives for the URL's host.
     void applyProxy(QNetworkAccessManager *manager, const QUrl &url);
     QTimer *uploadWatchdog() const;
+    // Detaches the transfer's reply (aborted when timed out) and stops its watchdog.
+    QNetworkReply *release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut);
     bool folderTransfer(int mode, const QString &Source, const QString &Destination,
                         bool SourceFileRemove, bool DestinationFileRemove);
 

@@ -53,11 +53,14 @@ private slots:
     void cleanup();
 
     void downloadSucceeds();
+    void speed_data();
+    void speed();
     void speedFlag_data();
     void speedFlag();
     void downloadFails_data();
     void downloadFails();
     void redirectIsFollowed();
+    void urlWithoutFileName();
     void unsafeTargetsAreRefused_data();
     void unsafeTargetsAreRefused();
     void upload_data();
@@ -147,6 +150,28 @@ void TestTransfer::downloadSucceeds()
     QCOMPARE(TempDataDir::readFile(target(QStringLiteral("clip.mp4"))), body);
     QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files),
              QStringList{QStringLiteral("clip.mp4")}); // no temporary file left behind
+}
+
+void TestTransfer::speed_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("size unknown") << qint64(-1) << qint64(500) << 0;
+    QTest::newRow("nothing received") << qint64(0) << qint64(500) << 0;
+    QTest::newRow("within the first millisecond") << qint64(600000) << qint64(0) << 0;
+    QTest::newRow("one millisecond") << qint64(600000) << qint64(1) << 600000000;
+    QTest::newRow("one second") << qint64(600000) << qint64(1000) << 600000;
+    QTest::newRow("whole seconds only") << qint64(600000) << qint64(1999) << 600000;
+    QTest::newRow("too fast for an int") << qint64(10) * 1024 * 1024 * 1024 << qint64(1) << INT_MAX;
+}
+
+void TestTransfer::speed()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, elapsed);
+    QFETCH(int, expected);
+    QCOMPARE(Worker::transferSpeed(total, elapsed), expected);
 }
 
 void TestTransfer::speedFlag_data()
@@ -245,6 +270,15 @@ void TestTransfer::redirectIsFollowed()
     QCOMPARE(values(kDownload), (QList<int>{1, 2}));
     QCOMPARE(TempDataDir::readFile(target(QStringLiteral("logo.png"))), body);
     QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestTransfer::urlWithoutFileName()
+{
+    m_server->route("/portal/", TestHttpRoute::ok("<html>page</html>", "text/html"));
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("portal/")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY(ended(kDownload));
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(TempDataDir::readFile(target(QStringLiteral("index.html"))), QByteArray("<html>page</html>"));
 }
 
 void TestTransfer::unsafeTargetsAreRefused_data()
