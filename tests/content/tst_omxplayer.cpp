@@ -53,6 +53,9 @@ private slots:
     void noPlayerOnPath();
     void endPauseAndRewindOnPi();
     void secondHdmiOutput();
+    void commandBits();
+    void windowWrites();
+    void destructionEndsPlayers();
     void refusedStreamRestarts_data();
     void refusedStreamRestarts();
 
@@ -217,10 +220,11 @@ void TestOmxPlayer::twoSlotCycle()
                                      : QStringList{"--input-ipc-server=" + socket1, z} + prepared;
     QCOMPARE(calls().last().args.mid(prefix.size()), thirdTail);
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(STOPVIDEO), 5000);
+    p->setTempsAffiche(5000);
     playItem(*p, 2);
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
     QCOMPARE(h.nextIndice(), 0);
-    QVERIFY(h.position() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.position() >= 1000, 5000); // read from the player on screen
 }
 
 void TestOmxPlayer::oneItemPlaylist()
@@ -377,6 +381,63 @@ void TestOmxPlayer::secondHdmiOutput()
     playItem(*p, 0);
     QTRY_COMPARE(calls().size(), 3);
     QVERIFY(calls().last().args.contains(QStringLiteral("--display=7")));
+}
+
+void TestOmxPlayer::commandBits()
+{
+    m_data->setPlatform(QStringLiteral("raspberry4"));
+    const QString x = video("x.mp4");
+    auto p = newPlayer({x, video("y.mp4")});
+    const VideoHandover &h = p->handover();
+
+    // Display bit clear: no hand-over, every play starts its player afresh.
+    p->setCommandPlayeur(2);
+    QCOMPARE(p->commandPlayeur(), 0);
+    playItem(*p, 0);
+    QTRY_COMPARE(calls().size(), 1);
+    QTest::qWait(1100);
+    QCOMPARE(calls().size(), 1);
+    playItem(*p, 0);
+    QTRY_COMPARE(calls().size(), 2);
+    const Call player = calls().last();
+
+    // Video bit clear pauses the players and drops the pending preparation;
+    // set again, the same toggle resumes them.
+    p->setCommandPlayeur(3);
+    playItem(*p, 0); // the running player goes on
+    p->setCommandPlayeur(1);
+    QTRY_COMPARE(keysOf(player), QByteArray("\x1b[Dp")); // after the rewind of the replay
+    QTest::qWait(1100);
+    QCOMPARE(calls().size(), 2);
+    p->setCommandPlayeur(3);
+    QTRY_COMPARE(keysOf(player), QByteArray("\x1b[Dpp"));
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+}
+
+void TestOmxPlayer::windowWrites()
+{
+    auto p = newPlayer({});
+    QSignalSpy changed(p.get(), &API_OMXPLAYER::windowChanged);
+    p->setWindow(QString());
+    p->setWindow(QStringLiteral("312,416,312,416,0,624,832"));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(p->window(), QStringLiteral("640x360+0+0"));
+    p->setScreen(0);
+    QCOMPARE(p->screen(), 1);
+    p->setScreen(2);
+    p->setWindow(QStringLiteral("312,416,312,416,0,624,832"));
+    QCOMPARE(p->window(), QStringLiteral("312x416+312+416"));
+}
+
+void TestOmxPlayer::destructionEndsPlayers()
+{
+    auto p = newPlayer({video("x.mp4"), video("y.mp4")});
+    playItem(*p, 0);
+    QTRY_COMPARE(calls().size(), 1);
+    const qint64 pid = calls().first().pid.toLongLong();
+    QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    p.reset();
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
 }
 
 void TestOmxPlayer::refusedStreamRestarts_data()
