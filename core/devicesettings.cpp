@@ -10,7 +10,7 @@ QString deviceSetting(const QString &key, const QString &builtInDefault)
     if (!korvo::settingsfile::readFile(dataPath(QStringLiteral("DATA/SETTINGS.txt")), &bytes, true))
         return builtInDefault;
     QString value;
-    if (!korvo::settingsfile::lineValue(QString::fromLocal8Bit(bytes), key, true, &value)
+    if (!korvo::settingsfile::lineValue(QString::fromLocal8Bit(bytes.constData(), bytes.size()), key, true, &value)
         || value.isEmpty() || value == QLatin1String("NULL"))
         return builtInDefault;
     return value;

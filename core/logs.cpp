@@ -2,12 +2,12 @@
 
 #include "clock.h"
 #include "datapath.h"
+#include "settingsfile.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 #include <QTextStream>
 
 namespace {
@@ -92,18 +92,12 @@ const QStringList &ftpStatusKeys()
 
 void writeFtpStatus(const QStringList &values)
 {
-    // Written beside and renamed over the old file: the server never collects
-    // a half-written status after a power cut.
-    QSaveFile file(dataPath(QStringLiteral("DATA/LOG/ftp-status.orvik")));
-    if (!file.open(QIODevice::WriteOnly)) {
-        logWriteError(QStringLiteral("DATA/LOG/"));
-        return;
-    }
     QString text = QStringLiteral("CONNECT=\"") + korvo::now().toString(QStringLiteral("yyyy-MM-dd | hh:mm:ss")) + QStringLiteral("\"\r\n");
     const QStringList &keys = ftpStatusKeys();
     for (int i = 0; i < keys.size(); ++i)
         text += keys.at(i) + QStringLiteral("=\"") + values.value(i) + QStringLiteral("\"\r\n");
-    file.write(text.toLocal8Bit());
-    if (!file.commit())
+    // Written beside and renamed over the old file: the server never collects
+    // a half-written status after a power cut.
+    if (!korvo::settingsfile::writeFileAtomically(dataPath(QStringLiteral("DATA/LOG/ftp-status.orvik")), text.toLocal8Bit()))
         logWriteError(QStringLiteral("DATA/LOG/"));
 }

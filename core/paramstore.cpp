@@ -50,9 +50,7 @@ bool ParamStore::load(const QString &path, const QStringList &keys, bool check, 
     QByteArray bytes;
     if (!readFile(path, &bytes))
         return false;
-    const QString text = bytes.contains("EMPREINTE")
-        ? QString::fromLocal8Bit(bytes)
-        : QString::fromLatin1(SettingsCipher::apply(m_initialState, QByteArray::fromHex(bytes)));
+    const QString text = storedText(bytes, SettingsCipher::fromState(m_initialState));
     if (check && !fingerprintMatches(text)) {
         log(QStringLiteral("FileError: ") + path);
         return false;
@@ -133,10 +131,10 @@ bool ParamStore::setParamCrypt(const QString &fileName, const QString &key, cons
 
 QString ParamStore::encrypt(const QString &text) const
 {
-    return QString::fromLatin1(SettingsCipher::apply(m_initialState, text.toLatin1()).toHex().toUpper());
+    return SettingsCipher::fromState(m_initialState).encrypt(text);
 }
 
 QString ParamStore::decrypt(const QString &hexText) const
 {
-    return QString::fromLatin1(SettingsCipher::apply(m_initialState, QByteArray::fromHex(hexText.toLatin1())));
+    return SettingsCipher::fromState(m_initialState).decrypt(hexText);
 }

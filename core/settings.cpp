@@ -56,7 +56,7 @@ QString getParam(const QString &key, const QString &fileName, bool check)
     QByteArray bytes;
     if (!readFile(path, &bytes, fileName.contains(QLatin1String("COMMAND.txt"))))
         return QString();
-    const QString text = QString::fromLocal8Bit(bytes);
+    const QString text = QString::fromLocal8Bit(bytes.constData(), bytes.size());
     if (check && !fingerprintMatches(text))
         return kFileError;
     QString value;
@@ -88,23 +88,18 @@ bool setParam(const QString &key, const QString &value, const QString &fileName)
     if (!readFile(path, &bytes))
         return false;
 
+    QStringList lines = splitLines(QString::fromLocal8Bit(bytes.constData(), bytes.size()));
     const QString newLine = key + QStringLiteral("=\"") + value + QLatin1Char('"');
+    const bool matched = replaceKeyLines(&lines, key, newLine);
     QStringList out;
-    bool matched = false;
-    for (const QString &line : splitLines(QString::fromLocal8Bit(bytes))) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        QString kept = line;
-        if ((eq < 0 ? line : line.left(eq)) == key) {
-            kept = newLine;
-            matched = true;
-        }
-        if (kept.contains(QLatin1String("EMPREINTE=")))
+    for (const QString &line : qAsConst(lines)) {
+        if (line.contains(QLatin1String("EMPREINTE=")))
             continue;
-        if (!kept.contains(QLatin1Char('='))) {
-            log(QStringLiteral("Ligne Corrompue=") + kept + QStringLiteral(" position=") + QStringLiteral("-1"));
+        if (!line.contains(QLatin1Char('='))) {
+            log(QStringLiteral("Ligne Corrompue=") + line + QStringLiteral(" position=") + QStringLiteral("-1"));
             continue;
         }
-        out << kept;
+        out << line;
     }
     if (!matched)
         out << newLine;
@@ -186,20 +181,11 @@ bool setBootConfig(const QString &key, const QString &value)
     }
     const QString lineEnd = korvo::productType() == QLatin1String("windows") ? QStringLiteral("\r\n")
                                                                               : QStringLiteral("\n");
+    QStringList lines = splitLines(QString::fromLocal8Bit(bytes.constData(), bytes.size()));
     const QString newLine = key + QLatin1Char('=') + value;
-    QString text;
-    bool matched = false;
-    for (const QString &line : splitLines(QString::fromLocal8Bit(bytes))) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if ((eq < 0 ? line : line.left(eq)) == key) {
-            text += newLine + lineEnd;
-            matched = true;
-        } else {
-            text += line + lineEnd;
-        }
-    }
-    if (!matched)
-        text += newLine + lineEnd;
+    if (!replaceKeyLines(&lines, key, newLine))
+        lines << newLine;
+    const QString text = lines.join(lineEnd) + lineEnd;
     if (!writeFileAtomically(path, text.toLocal8Bit())) {
         logWriteError(shown);
         return false;

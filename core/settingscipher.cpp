@@ -75,5 +75,6 @@ QString SettingsCipher::decryptBytes(const QByteArray &hexBytes) const
 {
     if (!isValid())
         return QString();
-    return QString::fromLatin1(apply(QByteArray::fromHex(hexBytes)));
+    const QByteArray plain = apply(QByteArray::fromHex(hexBytes));
+    return QString::fromLatin1(plain.constData(), plain.size());
 }

@@ -92,13 +92,25 @@ QStringList splitLines(const QString &text)
     return lines;
 }
 
+bool replaceKeyLines(QStringList *lines, const QString &key, const QString &newLine)
+{
+    bool matched = false;
+    for (QString &line : *lines) {
+        if (lineKey(line) == key) {
+            line = newLine;
+            matched = true;
+        }
+    }
+    return matched;
+}
+
 bool lineValue(const QString &text, const QString &key, bool wholeValue, QString *value)
 {
     const QStringList lines = splitLines(text);
     for (const QString &line : lines) {
-        const int eq = line.indexOf(QLatin1Char('='));
-        if ((eq < 0 ? line : line.left(eq)) != key)
+        if (lineKey(line) != key)
             continue;
+        const int eq = line.indexOf(QLatin1Char('='));
         QString found;
         if (eq >= 0) {
             if (wholeValue) {
@@ -131,7 +143,7 @@ bool fingerprintMatches(const QString &text)
 QString storedText(const QByteArray &bytes, const SettingsCipher &cipher, const char *plainMarker)
 {
     if (bytes.contains(plainMarker))
-        return QString::fromLocal8Bit(bytes);
+        return QString::fromLocal8Bit(bytes.constData(), bytes.size());
     return cipher.decryptBytes(bytes);
 }
 
@@ -150,7 +162,9 @@ bool readFile(const QString &path, QByteArray *bytes, bool quiet)
 bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 {
     QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    // Unbuffered: a buffered QSaveFile loses the error of its final flush
+    // (full disk) and would commit a truncated file.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         return false;
     if (file.write(bytes) != bytes.size()) {
         file.cancelWriting();

@@ -25,6 +25,16 @@ QString valueAt(const QString &text, int pos, int keyLength);
 // wholeValue, everything after the first "="), double quotes removed.
 bool lineValue(const QString &text, const QString &key, bool wholeValue, QString *value);
 
+// The key of a line: its text before the first "=" (the whole line without one).
+inline QStringRef lineKey(const QString &line)
+{
+    const int eq = line.indexOf(QLatin1Char('='));
+    return eq < 0 ? line.midRef(0) : line.leftRef(eq);
+}
+
+// Replaces every line whose key is `key` by newLine; false when there was none.
+bool replaceKeyLines(QStringList *lines, const QString &key, const QString &newLine);
+
 // Splits a plain file's text into lines without their CR LF / LF ends.
 QStringList splitLines(const QString &text);
 

@@ -1,0 +1,249 @@
+#include "channelcodec.h"
+#include "tempdatadir.h"
+
+#include <QJsonArray>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QtTest>
+
+// Messages are checked against the openssl command line, an implementation
+// independent of ours.
+namespace {
+
+const QByteArray kKey("58302947160385729461038572946109");
+const QByteArray kIv("MWTAHLEGUFNIVXCB");
+
+QByteArray openssl(const QStringList &args, const QByteArray &input, bool *ok)
+{
+    QProcess process;
+    process.start(QStringLiteral("openssl"), args);
+    process.write(input);
+    process.closeWriteChannel();
+    *ok = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
+            && process.exitCode() == 0;
+    return process.readAllStandardOutput();
+}
+
+QStringList cbcArgs(const QByteArray &key, const QByteArray &iv)
+{
+    return { QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
+             QString::fromLatin1(key.toHex()), QStringLiteral("-iv"),
+             QString::fromLatin1(iv.toHex()), QStringLiteral("-a"), QStringLiteral("-A") };
+}
+
+// Base64 (single line) of the AES-256-CBC PKCS #7 encipherment of plain.
+QByteArray opensslEncipher(const QByteArray &plain, const QByteArray &key = kKey)
+{
+    bool ok = false;
+    const QByteArray out = openssl(cbcArgs(key, kIv), plain, &ok).trimmed();
+    return ok ? out : QByteArray("openssl failed");
+}
+
+QByteArray opensslDecipher(const QByteArray &base64)
+{
+    bool ok = false;
+    const QByteArray out = openssl(cbcArgs(kKey, kIv) << QStringLiteral("-d"), base64 + '\n', &ok);
+    return ok ? out : QByteArray("openssl failed");
+}
+
+// Undoes the outgoing percent-encoding, checking that it left only
+// A-Z a-z 0-9 - . _ ~ as they are and wrote everything else as %XX (upper case).
+QByteArray percentDecoded(const QByteArray &payload)
+{
+    static const QRegularExpression form(QStringLiteral("^([A-Za-z0-9._~-]|%[0-9A-F]{2})*$"));
+    if (!form.match(QString::fromLatin1(payload)).hasMatch())
+        return QByteArray("bad percent-encoding");
+    return QByteArray::fromPercentEncoding(payload);
+}
+
+QStringList g_messages;
+void recordMessage(QtMsgType, const QMessageLogContext &, const QString &text)
+{
+    g_messages << text;
+}
+
+} // namespace
+
+class TestChannelCodec : public QObject
+{
+    Q_OBJECT
+private slots:
+    void outgoingMatchesOpenssl_data();
+    void outgoingMatchesOpenssl();
+    void incomingFromOpenssl_data();
+    void incomingFromOpenssl();
+    void authToken();
+    void keyAndIvFromSettings_data();
+    void keyAndIvFromSettings();
+};
+
+void TestChannelCodec::outgoingMatchesOpenssl_data()
+{
+    QTest::addColumn<QJsonObject>("message");
+    QTest::addColumn<int>("format");
+
+    QTest::newRow("STATE") << ChannelCodec::message(QStringLiteral("STATE"),
+                                                    { { "STATE", 2 }, { "SCREEN", 1 } })
+                           << int(QJsonDocument::Compact);
+    QTest::newRow("DEBUG with accents and escapes")
+            << ChannelCodec::message(QStringLiteral("DEBUG"),
+                                     { { "DEBUG", 0 },
+                                       { "MESSAGE", QStringLiteral("**10:00:00** Réseau \"ok\"\\n") } })
+            << int(QJsonDocument::Compact);
+    QTest::newRow("empty object") << QJsonObject() << int(QJsonDocument::Compact);
+    QTest::newRow("indented") << ChannelCodec::message(QStringLiteral("AUTH"), { { "IP", "127.0.0.1" } })
+                              << int(QJsonDocument::Indented);
+}
+
+void TestChannelCodec::outgoingMatchesOpenssl()
+{
+    QFETCH(QJsonObject, message);
+    QFETCH(int, format);
+
+    const auto jsonFormat = QJsonDocument::JsonFormat(format);
+    const QByteArray json = QJsonDocument(message).toJson(jsonFormat);
+    const QByteArray payload = ChannelCodec(kKey, kIv).encode(message, jsonFormat);
+    QVERIFY(!payload.isEmpty());
+    QCOMPARE(percentDecoded(payload), opensslEncipher(json));
+    QCOMPARE(opensslDecipher(percentDecoded(payload)), json);
+}
+
+void TestChannelCodec::incomingFromOpenssl_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QJsonObject>("expected");
+
+    const QByteArray cmd = R"({"command":"CMD","data":{"CMD":6,"URL":"https://example.test/a?b=1","TPS":30}})";
+    QTest::newRow("CMD") << QString::fromLatin1(opensslEncipher(cmd))
+                         << QJsonDocument::fromJson(cmd).object();
+    const QByteArray sav = "{\n  \"command\": \"SAV\",\n  \"data\": {\"SAV\": 4, \"DATE\": \"26-12-14\", \"URL\": \"\"}\n}";
+    QTest::newRow("SAV, spaced JSON") << QString::fromLatin1(opensslEncipher(sav))
+                                      << QJsonDocument::fromJson(sav).object();
+    const QByteArray utf8 = QStringLiteral(R"({"command":"CMD","data":{"URL":"é€"}})").toUtf8();
+    QTest::newRow("UTF-8 text") << QString::fromLatin1(opensslEncipher(utf8))
+                                << QJsonDocument::fromJson(utf8).object();
+
+    // Everything below is ignored: it gives the empty object.
+    const QByteArray good = opensslEncipher(cmd);
+    QTest::newRow("empty") << QString() << QJsonObject();
+    QTest::newRow("plain JSON") << QString::fromLatin1(cmd) << QJsonObject();
+    QTest::newRow("not Base64") << QStringLiteral("%%%***") << QJsonObject();
+    QTest::newRow("other key")
+            << QString::fromLatin1(opensslEncipher(cmd, "01234567890123456789012345678901"))
+            << QJsonObject();
+    QTest::newRow("cut short") << QString::fromLatin1(good.left(good.size() - 8)) << QJsonObject();
+    QTest::newRow("last block dropped")
+            << QString::fromLatin1(QByteArray::fromBase64(good).chopped(16).toBase64())
+            << QJsonObject();
+    QTest::newRow("percent-encoded")
+            << QString::fromLatin1(good.toPercentEncoding()) << QJsonObject();
+    QTest::newRow("JSON array") << QString::fromLatin1(opensslEncipher("[1,2]")) << QJsonObject();
+}
+
+void TestChannelCodec::incomingFromOpenssl()
+{
+    QFETCH(QString, text);
+    QFETCH(QJsonObject, expected);
+    QCOMPARE(ChannelCodec(kKey, kIv).decode(text), expected);
+}
+
+void TestChannelCodec::authToken()
+{
+    AuthInfo info;
+    info.account = QStringLiteral("démo");
+    info.serialNumber = QStringLiteral("QO-000123");
+    info.system = QStringLiteral("raspbian");
+    info.code = QStringLiteral("AB12CD");
+    info.shortCode = QStringLiteral("x7Y");
+    info.width = 1920;
+    info.height = 1080;
+    info.osVersion = QStringLiteral("12");
+    info.version = QStringLiteral("7.20");
+    info.usb = QStringLiteral("0");
+    info.ip = QStringLiteral("127.0.0.1");
+    info.mac = QStringLiteral("B8:27:EB:00:00:01");
+    info.temp = QStringLiteral("48.3");
+    info.disk = QStringLiteral("35%");
+    info.bytesPerSecond = 12999;
+    info.ram = QStringLiteral("512");
+    info.state = 3;
+    info.screen = 1;
+    info.connectionType = QStringLiteral("wifi");
+
+    const QByteArray token = ChannelCodec(kKey, kIv).authToken(info);
+    const QByteArray json = opensslDecipher(percentDecoded(token));
+    // Indented text: four spaces, one member per line.
+    QVERIFY2(json.startsWith("{\n    \"command\": \"AUTH\",\n    \"data\": {\n        \""), json);
+    const QJsonObject message = QJsonDocument::fromJson(json).object();
+    QCOMPARE(message.value("command").toString(), QStringLiteral("AUTH"));
+    const QJsonObject data = message.value("data").toObject();
+    const QJsonObject expected{
+        { "NOMCOMPTE", "démo" }, { "NUMEROSERIE", "QO-000123" }, { "TYPE", "raspbian" },
+        { "CODE", "AB12CD" }, { "SHORTLINK", "x7Y" }, { "RES", "1920x1080" },
+        { "SYS", "raspbian" }, { "VER", "12" }, { "BOX", "7.20" }, { "USB", "0" },
+        { "IP", "127.0.0.1" }, { "MAC", "B8:27:EB:00:00:01" }, { "TMP", "48.3" },
+        { "DSK", "35%" }, { "CONNECTIONSPEED", "12" }, { "RAM", "512" }, { "STATE", 3 },
+        { "SCREEN", 1 }, { "CONNECTIONTYPE", "wifi" },
+    };
+    QCOMPARE(data, expected);
+
+    // The token survives the URL as it stands: +, / and = stay escaped.
+    const QUrl url = ChannelCodec::authUrl(QStringLiteral("wss://127.0.0.1:8443"), token);
+    QVERIFY(url.isValid());
+    QCOMPARE(url.toEncoded(), "wss://127.0.0.1:8443/?token=" + token);
+    QCOMPARE(QUrlQuery(url).queryItemValue("token", QUrl::FullyDecoded).toLatin1(),
+             percentDecoded(token));
+}
+
+void TestChannelCodec::keyAndIvFromSettings_data()
+{
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QByteArray>("key");
+    QTest::addColumn<QByteArray>("iv");
+    QTest::addColumn<bool>("usable");
+
+    QTest::newRow("defaults") << QByteArray() << kKey << kIv << true;
+    QTest::newRow("own pair") << QByteArray("WEBSOCKETKEY=\"11112222333344445555666677778888\"\r\n"
+                                            "WEBSOCKETIV=\"ABCDEFGHIJKLMNOP\"\r\nEMPREINTE=")
+                              << QByteArray("11112222333344445555666677778888")
+                              << QByteArray("ABCDEFGHIJKLMNOP") << true;
+    QTest::newRow("short key") << QByteArray("WEBSOCKETKEY=\"9999888877776666\"\r\nEMPREINTE=")
+                               << QByteArray() << kIv << false;
+    QTest::newRow("long iv") << QByteArray("WEBSOCKETIV=\"ABCDEFGHIJKLMNOPQ\"\r\nEMPREINTE=")
+                             << kKey << QByteArray() << false;
+}
+
+void TestChannelCodec::keyAndIvFromSettings()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QByteArray, key);
+    QFETCH(QByteArray, iv);
+    QFETCH(bool, usable);
+
+    TempDataDir dir;
+    if (!settings.isEmpty())
+        dir.writeFile(dir.dataFile(QStringLiteral("DATA/SETTINGS.txt")), settings);
+
+    g_messages.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    const ChannelCodec codec = ChannelCodec::fromSettings();
+    qInstallMessageHandler(previous);
+
+    const QJsonObject message = ChannelCodec::message(QStringLiteral("ERROR"), { { "ERROR", 1 } });
+    const QByteArray payload = codec.encode(message);
+    if (usable) {
+        QCOMPARE(payload, ChannelCodec(key, iv).encode(message));
+        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+    } else {
+        QVERIFY(payload.isEmpty());
+        QCOMPARE(codec.decode(QString::fromLatin1(opensslEncipher("{}"))), QJsonObject());
+        // The bad setting is named, its value never shown.
+        QCOMPARE(g_messages.size(), 1);
+        QVERIFY(g_messages.first().contains(key.isEmpty() ? "WEBSOCKETKEY" : "WEBSOCKETIV"));
+        QVERIFY(!g_messages.first().contains("9999888877776666"));
+        QVERIFY(!g_messages.first().contains("ABCDEFGHIJKLMNOPQ"));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestChannelCodec)
+#include "tst_channelcodec.moc"
