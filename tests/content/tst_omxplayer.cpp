@@ -44,6 +44,7 @@ private slots:
 
     void twoSlotCycle_data();
     void twoSlotCycle();
+    void mpvWithoutStdbuf();
     void oneItemPlaylist();
     void stopKeepsPreparedInitEndsAll();
     void shortItemIsNotPrepared();
@@ -225,6 +226,47 @@ void TestOmxPlayer::twoSlotCycle()
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
     QCOMPARE(h.nextIndice(), 0);
     QTRY_VERIFY_WITH_TIMEOUT(h.position() >= 1000, 5000); // read from the player on screen
+}
+
+// Windows runs mpv.exe from the program folder and osx its application
+// bundle, neither through stdbuf; osx starts the next item at once.
+void TestOmxPlayer::mpvWithoutStdbuf()
+{
+    const QString fake = qEnvironmentVariable("KORVO_SOURCE_DIR") + QStringLiteral("/tests/content/fakevideo/stdbuf");
+    QVERIFY(QFile::copy(fake, m_data->appDir() + QStringLiteral("/mpv.exe")));
+    const QString bundle = m_data->systemFile(QStringLiteral("/Applications/mpv.app/Contents/MacOS/mpv"));
+    QVERIFY(QFile::copy(fake, bundle));
+
+    // Windows sources are plain paths here: only "file:///" is taken off them.
+    m_data->setPlatform(QStringLiteral("windows"));
+    const QString x = video("x.mp4").mid(7), y = video("y.mp4").mid(7);
+    auto w = newPlayer({x, y});
+    playItem(*w, 0);
+    QTRY_COMPARE(calls().size(), 1);
+    QCOMPARE(calls().last().args.first(), QStringLiteral("--geometry=640x360+0+0"));
+    QTRY_COMPARE_WITH_TIMEOUT(w->handover().slotStatus(2), int(PAUSEVIDEOOK), 5000);
+    QCOMPARE(calls().last().args.mid(calls().last().args.size() - 4),
+             (QStringList{y, "--hr-seek=yes", "--cache=yes", "--cache-pause-wait=3"}));
+    w.reset();
+
+    m_data->setPlatform(QStringLiteral("osx"));
+    const QString a = video("a.mp4"), b = video("b.mp4");
+    auto o = newPlayer({a, b});
+    const VideoHandover &h = o->handover();
+    playItem(*o, 0);
+    QTRY_COMPARE(calls().size(), 4);
+    QCOMPARE(o->indice(), 1);
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QCOMPARE(h.slotSource(2), b);
+    QVERIFY(!calls().at(2).args.contains(QStringLiteral("--ontop")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
+
+    o->setSource(b);
+    o->play(true);
+    QCOMPARE(h.slotStatus(2), int(PLAYVIDEO));
+    QCOMPARE(h.slotSource(1), a);
+    QCOMPARE(h.slotStatus(1), int(PAUSEVIDEO));
+    QCOMPARE(o->indice(), 0);
 }
 
 void TestOmxPlayer::oneItemPlaylist()
