@@ -46,6 +46,7 @@ private slots:
     void twoSlotCycle();
     void mpvWithoutStdbuf();
     void oneItemPlaylist();
+    void replayKeepsPreparedPlayerHeld();
     void stopKeepsPreparedInitEndsAll();
     void shortItemIsNotPrepared();
     void emptiedItemStartsAfresh();
@@ -281,6 +282,27 @@ void TestOmxPlayer::oneItemPlaylist()
     playItem(*p, 0);
     QCOMPARE(h.slotStatus(2), int(PLAYVIDEO));
     QCOMPARE(calls().size(), started);
+}
+
+void TestOmxPlayer::replayKeepsPreparedPlayerHeld()
+{
+    m_data->setPlatform(QStringLiteral("raspberry4"));
+    auto p = newPlayer({video("x.mp4"), video("y.mp4")});
+    VideoHandover::Timings t = quickTimings();
+    t.stopDelay = 3000;
+    p->setTimings(t);
+    const VideoHandover &h = p->handover();
+    playItem(*p, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
+    QTRY_COMPARE(calls().size(), 2);
+    const Call prepared = calls().last();
+    QTRY_COMPARE(keysOf(prepared), QByteArray("p"));
+
+    playItem(*p, 0); // the same item again while it still plays
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QTest::qWait(300); // the held player keeps printing
+    QCOMPARE(keysOf(prepared), QByteArray("p"));
+    QCOMPARE(h.slotStatus(2), int(PAUSEVIDEOOK));
 }
 
 void TestOmxPlayer::stopKeepsPreparedInitEndsAll()
