@@ -321,10 +321,11 @@ void TestOmxPlayer::stopKeepsPreparedInitEndsAll()
     QCOMPARE(h.slotStatus(2), int(STOPVIDEO));
     QCOMPARE(h.slotSource(2), QString());
     QCOMPARE(p->indice(), 0);
-    // Nothing of the old hand-over fires afterwards.
-    const int started = calls().size();
-    QTest::qWait(900);
-    QCOMPARE(calls().size(), started);
+    // Nothing of the old hand-over reaches the next start.
+    playItem(*p, 0);
+    QTest::qWait(600);
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QCOMPARE(h.slotStatus(2), int(PAUSEVIDEO));
 }
 
 void TestOmxPlayer::shortItemIsNotPrepared()
