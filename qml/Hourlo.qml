@@ -1,0 +1,36 @@
+import QtQuick 2.15
+import TimerInfo 1.1
+
+// A slide's timer: triggered() once per start(), elapseSlideTime in ms since start().
+Rectangle {
+    id: hourlo
+    width: 192
+    height: 128
+    color: "transparent"
+    antialiasing: false
+
+    property int interval: 1
+    property int elapseSlideTime: 0
+
+    signal triggered()
+
+    function start() {
+        console.log("@@@@@@@@@@@@@@@@@-->startTimer")
+        stopwatch.start()
+    }
+
+    function stop() {
+        console.log("@@@@@@@@@@@@@@@@@-->stopTimer")
+        stopwatch.stop()
+    }
+
+    API_TIMER {
+        id: stopwatch
+        timeInterval: hourlo.interval
+        onTimerFinishChanged: {
+            console.log("@@@@@@@@@@@@@@@@@-->triggered")
+            hourlo.triggered()
+        }
+        onElapsedTimeValueChanged: hourlo.elapseSlideTime = elapsedTimeValue
+    }
+}

@@ -1,0 +1,86 @@
+#include "api_timer.h"
+
+#include <QtTest>
+
+class TestStopwatch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void intervalWrites_data();
+    void intervalWrites();
+    void firesOnceAndKeepsCounting();
+    void newIntervalRestartsRunningPeriod();
+};
+
+void TestStopwatch::intervalWrites_data()
+{
+    QTest::addColumn<int>("written");
+    QTest::addColumn<int>("read");
+    QTest::addColumn<bool>("signalled");
+    QTest::newRow("positive") << 5000 << 5000 << true;
+    QTest::newRow("one") << 1 << 1 << true;
+    QTest::newRow("zero keeps the previous") << 0 << 700 << false;
+    QTest::newRow("negative keeps the previous") << -20 << 700 << false;
+}
+
+void TestStopwatch::intervalWrites()
+{
+    QFETCH(int, written);
+    API_TIMER stopwatch;
+    QCOMPARE(stopwatch.timeInterval(), 0);
+    stopwatch.settimeInterval(700);
+    QSignalSpy changed(&stopwatch, &API_TIMER::timeIntervalChanged);
+    stopwatch.settimeInterval(written);
+    QTEST(stopwatch.timeInterval(), "read");
+    QTEST(!changed.isEmpty(), "signalled");
+}
+
+void TestStopwatch::firesOnceAndKeepsCounting()
+{
+    API_TIMER stopwatch;
+    QSignalSpy fired(&stopwatch, &API_TIMER::timerFinishChanged);
+    QElapsedTimer clock;
+    qint64 firedAfter = -1;
+    connect(&stopwatch, &API_TIMER::timerFinishChanged, this, [&] { firedAfter = clock.elapsed(); });
+
+    stopwatch.settimeInterval(200);
+    clock.start();
+    stopwatch.start();
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 1, 5000);
+    QVERIFY2(firedAfter >= 200, qPrintable(QString::number(firedAfter)));
+    const int atFiring = stopwatch.elapsedTimeValue();
+    QVERIFY(atFiring > 0);
+
+    // Fired once; the elapsed time goes on rising until stop().
+    QTRY_VERIFY_WITH_TIMEOUT(stopwatch.elapsedTimeValue() >= atFiring + 100, 5000);
+    QCOMPARE(fired.count(), 1);
+    stopwatch.stop();
+    const int stoppedAt = stopwatch.elapsedTimeValue();
+    QTest::qWait(100);
+    QCOMPARE(stopwatch.elapsedTimeValue(), stoppedAt);
+    QVERIFY(!stopwatch.isRunning());
+
+    // A new start counts from zero and fires again.
+    stopwatch.start();
+    QTRY_VERIFY_WITH_TIMEOUT(stopwatch.elapsedTimeValue() < stoppedAt, 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 2, 5000);
+}
+
+void TestStopwatch::newIntervalRestartsRunningPeriod()
+{
+    API_TIMER stopwatch;
+    QSignalSpy fired(&stopwatch, &API_TIMER::timerFinishChanged);
+    QElapsedTimer clock;
+    stopwatch.settimeInterval(1000);
+    clock.start();
+    stopwatch.start();
+    QTest::qWait(300);
+    QCOMPARE(fired.count(), 0);
+    const qint64 rewrittenAt = clock.elapsed();
+    stopwatch.settimeInterval(1000);
+    QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 1, 5000);
+    QVERIFY2(clock.elapsed() >= rewrittenAt + 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+QTEST_GUILESS_MAIN(TestStopwatch)
+#include "tst_stopwatch.moc"
