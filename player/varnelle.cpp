@@ -203,12 +203,11 @@ void Varnelle::createScreenView()
 void Varnelle::loadQmlScreen()
 {
     const QUrl source = screenSource;
-    const bool onIos = korvo::productType() == QLatin1String("ios");
-    if (m_quickView && (onIos || classVersion::System() == QLatin1String("android"))) {
+    if (m_quickView) {
         logLine(timePrefix() + QStringLiteral("Varnelle source3:") + source.toString());
         m_quickView->setSource(source);
         m_screen.setRoot(m_quickView->rootObject());
-    } else if (m_quickWidget && m_quickWidget->source() != source) {
+    } else if (m_quickWidget->source() != source) {
         logLine(timePrefix() + QStringLiteral("Varnelle source3:") + source.toString());
         m_quickWidget->setSource(source);
         m_screen.setRoot(m_quickWidget->rootObject());

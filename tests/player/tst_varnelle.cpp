@@ -33,6 +33,7 @@ private slots:
     void containerFollowsPlatform_data();
     void containerFollowsPlatform();
     void everyCallReachesTheScreenWithItsTypes();
+    void refusedCallIsLoggedWithItsName();
     void versionDecidesScreenSignals_data();
     void versionDecidesScreenSignals();
     void versionArrivingLaterConnectsOnUpdate();
@@ -262,6 +263,19 @@ void TestVarnelle::everyCallReachesTheScreenWithItsTypes()
     QCOMPARE(journal().split(QLatin1Char('\n'), Qt::SkipEmptyParts), expected);
     QVERIFY(values().contains(QStringLiteral("showCurrentDateDayOfWeek[\"7\"]")));
     QVERIFY(values().contains(QStringLiteral("showLocalSizeEcran[\"0\",\"1920\",\"1080\",[\"0-0-100-100\"],\"TALVO\",\"PLAYER\",\"NON\",\"NON\"]")));
+}
+
+void TestVarnelle::refusedCallIsLoggedWithItsName()
+{
+    m_player = makePlayer();
+    LogCatcher inner;
+    m_player->screen().call(QStringLiteral("fonctionInconnue"));
+    m_player->screen().call(QStringLiteral("setPlaylistSlide"), {1, 2}); // one argument short
+    m_player->screen().setProperty("proprieteInconnue", 1);
+    QCOMPARE(inner.messages().filter(kRefused),
+             (QStringList{"Appel QML impossible: fonctionInconnue", "Appel QML impossible: setPlaylistSlide",
+                          "Propriete QML impossible: proprieteInconnue"}));
+    QVERIFY(!m_player->screen().root()->property("proprieteInconnue").isValid());
 }
 
 void TestVarnelle::versionDecidesScreenSignals_data()
