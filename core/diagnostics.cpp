@@ -52,7 +52,9 @@ void handFatalDisplayError()
     const QString key = QStringLiteral("#200#");
     {
         std::lock_guard<std::mutex> lock(outputLock);
-        const QString pending = getParam(key, file);
+        // Asked only of an existing file: the reader's own failure line would
+        // come back here, where Qt prints it on the console instead.
+        const QString pending = QFileInfo::exists(dataPath(file)) ? getParam(key, file) : QString();
         if (pending.isEmpty() || pending == QLatin1String("NULL") || pending == QLatin1String("0"))
             setParam(key, fatalDisplayCommand, file);
         else if (!pending.split(';').contains(fatalDisplayCommand))

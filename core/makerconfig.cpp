@@ -126,9 +126,17 @@ void applyEdition(const Edition &e)
     classVersion::WEBSOCKET = e.webSocket;
 }
 
-QString androidMakerFolder()
+// The maker file and its mirror lie in the program's folder on Windows, in
+// "TALVO/Korvo" of the application data on Android, in the data folder elsewhere.
+QString makerLocation(const QString &fileName)
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/TALVO/Korvo/");
+    const QString platform = classVersion::System();
+    if (platform == QLatin1String("windows"))
+        return korvo::appDir() + '/' + fileName;
+    if (platform == QLatin1String("android"))
+        return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) + QStringLiteral("/TALVO/Korvo/")
+            + fileName;
+    return dataPath(fileName);
 }
 
 bool createEmpty(const QString &path)
@@ -245,22 +253,12 @@ void writeNewMakerFile(const QString &path)
 
 QString makerFilePath()
 {
-    const QString platform = classVersion::System();
-    if (platform == QLatin1String("windows"))
-        return korvo::appDir() + QStringLiteral("/MAKER.orvik");
-    if (platform == QLatin1String("android"))
-        return androidMakerFolder() + QStringLiteral("MAKER.orvik");
-    return dataPath(QStringLiteral("MAKER.orvik"));
+    return makerLocation(QStringLiteral("MAKER.orvik"));
 }
 
 QString makerMirrorPath()
 {
-    const QString platform = classVersion::System();
-    if (platform == QLatin1String("windows"))
-        return korvo::appDir() + QStringLiteral("/MAKER.txt");
-    if (platform == QLatin1String("android"))
-        return androidMakerFolder() + QStringLiteral("MAKER.txt");
-    return dataPath(QStringLiteral("MAKER.txt"));
+    return makerLocation(QStringLiteral("MAKER.txt"));
 }
 
 void loadMakerConfig()
