@@ -195,9 +195,20 @@ void Worker::httpReadyRead()
 {
     if (!m_downloadReply || !m_targetFile)
         return;
-    const QByteArray bytes = m_downloadReply->readAll();
-    m_downloadReceived += bytes.size();
-    m_targetFile->write(bytes); // a failed write is kept by the file and fails the commit
+    drainReply(m_downloadReply);
+}
+
+void Worker::drainReply(QNetworkReply *reply)
+{
+    // One reused buffer: no allocation per received piece.
+    if (m_readBuffer.isEmpty())
+        m_readBuffer.resize(256 * 1024);
+    qint64 n;
+    while ((n = reply->read(m_readBuffer.data(), m_readBuffer.size())) > 0) {
+        m_downloadReceived += n;
+        if (m_targetFile)
+            m_targetFile->write(m_readBuffer.constData(), n); // a failed write fails the commit
+    }
 }
 
 void Worker::updateDataReadProgress(qint64 bytesRead, qint64 totalBytes)
@@ -227,22 +238,13 @@ void Worker::endDownload(bool timedOut)
     if (m_FLAG_FichierTelecharge != 1)
         return;
 
-    QNetworkReply *reply = m_downloadReply;
-    m_downloadReply = nullptr;
-    if (!(m_options.sharedWatchdog && m_FLAG_FichierEnvoye == 1))
-        m_downloadWatchdog->stop();
-
+    QNetworkReply *reply = release(m_downloadReply, m_downloadWatchdog, m_FLAG_FichierEnvoye == 1, timedOut);
     QString failure;
     if (reply) {
-        disconnect(reply, nullptr, this, nullptr);
         if (timedOut) {
-            reply->abort();
             failure = tr("no data for %1 s").arg(m_progressArmMs / 1000.0);
         } else {
-            const QByteArray rest = reply->readAll();
-            m_downloadReceived += rest.size();
-            if (m_targetFile)
-                m_targetFile->write(rest);
+            drainReply(reply);
             failure = replyFailure(reply);
             const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
             if (!length.isValid())
@@ -261,6 +263,7 @@ void Worker::endDownload(bool timedOut)
     if (m_options.speedFlagAbove < 0 || m_downloadTotal > m_options.speedFlagAbove)
         emit resultReady(kSpeedFlag, speed);
 
+    const bool answered = failure.isEmpty(); // a file that cannot be stored is no network failure
     if (failure.isEmpty() && m_targetFile && !m_targetFile->commit())
         failure = m_targetFile->errorString();
     if (m_targetFile && !failure.isEmpty()) {
@@ -274,7 +277,7 @@ void Worker::endDownload(bool timedOut)
         const QString text = failure.section(QLatin1Char('/'), -1);
         emit Message(tr("Download failed: %1.").arg(text));
         if (m_transferKind != 3)
-            setConnection(false);
+            setConnection(answered);
         qDebug() << "Download failed Command: " << text;
         m_downloadFailed = true;
         m_FLAG_FichierTelecharge = 3;
@@ -407,23 +410,10 @@ void Worker::endUpload(bool timedOut)
     if (m_FLAG_FichierEnvoye != 1)
         return;
 
-    QNetworkReply *reply = m_uploadReply;
-    m_uploadReply = nullptr;
-    if (!(m_options.sharedWatchdog && m_FLAG_FichierTelecharge == 1))
-        uploadWatchdog()->stop();
-
-    QString failure;
-    if (reply) {
-        disconnect(reply, nullptr, this, nullptr);
-        if (timedOut) {
-            reply->abort();
-            failure = tr("no progress for %1 s").arg(m_progressArmMs / 1000.0);
-        } else {
-            failure = replyFailure(reply);
-        }
-    } else {
-        failure = tr("no reply");
-    }
+    QNetworkReply *reply = release(m_uploadReply, uploadWatchdog(), m_FLAG_FichierTelecharge == 1, timedOut);
+    QString failure = tr("no reply");
+    if (reply)
+        failure = timedOut ? tr("no progress for %1 s").arg(m_progressArmMs / 1000.0) : replyFailure(reply);
     m_sourceFile->close();
 
     if (!failure.isEmpty()) {
@@ -453,6 +443,20 @@ void Worker::poll()
         endDownload(true);
     else if (m_FLAG_FichierEnvoye == 1)
         endUpload(true);
+}
+
+QNetworkReply *Worker::release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut)
+{
+    QNetworkReply *reply = slot;
+    slot = nullptr;
+    if (!(m_options.sharedWatchdog && otherRunning)) // a shared watchdog still guards the other transfer
+        watchdog->stop();
+    if (reply) {
+        disconnect(reply, nullptr, this, nullptr); // a late finished changes nothing
+        if (timedOut)
+            reply->abort();
+    }
+    return reply;
 }
 
 QTimer *Worker::uploadWatchdog() const

@@ -75,6 +75,7 @@ private slots:
 private:
     void doUploadHttp(const QString &NameFileCloud, const QString &path, const QString &State, int type, int typePath);
     void startRequestHttp();
+    void drainReply(QNetworkReply *reply);
     void endDownload(bool timedOut);
     void endUpload(bool timedOut);
     void failBeforeRequest(const QString &name, int &status);
@@ -83,6 +84,8 @@ private:
     // Sets the proxy that the device's configuration gives for the URL's host.
     void applyProxy(QNetworkAccessManager *manager, const QUrl &url);
     QTimer *uploadWatchdog() const;
+    // Detaches the transfer's reply (aborted when timed out) and stops its watchdog.
+    QNetworkReply *release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut);
     bool folderTransfer(int mode, const QString &Source, const QString &Destination,
                         bool SourceFileRemove, bool DestinationFileRemove);
 
@@ -123,6 +126,7 @@ private:
     QNetworkAccessManager *m_downloadManager;
     QNetworkAccessManager *m_uploadManager;
 
+    QByteArray m_readBuffer;
     QNetworkReply *m_downloadReply = nullptr;
     QNetworkReply *m_uploadReply = nullptr;
 };

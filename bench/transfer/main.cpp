@@ -156,11 +156,20 @@ int main(int argc, char **argv)
     const qint64 rssSmall = peakRssKb();
 
     // Best of three rounds each, alternating which one goes first.
-    double curlDown = 1e9, workerDown = 1e9;
+    // curl alone leaves the file in the page cache; the worker also syncs it to
+    // disk before the rename, so curl followed by "sync -d" is the like-for-like figure.
+    const QString curlFile = data.root() + QStringLiteral("/curl.bin");
+    double curlDown = 1e9, curlSyncedDown = 1e9, workerDown = 1e9;
     for (int round = 0; round < 3; ++round) {
         const auto runCurl = [&] {
-            curlDown = qMin(curlDown, curlSeconds({QStringLiteral("-s"), QStringLiteral("-o"),
-                                                   data.root() + QStringLiteral("/curl.bin"), base + QStringLiteral("big.bin")}));
+            curlDown = qMin(curlDown, curlSeconds({QStringLiteral("-s"), QStringLiteral("-o"), curlFile,
+                                                   base + QStringLiteral("big.bin")}));
+            QElapsedTimer clock;
+            const double plain = curlSeconds({QStringLiteral("-s"), QStringLiteral("-o"), curlFile,
+                                              base + QStringLiteral("big.bin")});
+            clock.start();
+            QProcess::execute(QStringLiteral("sync"), {QStringLiteral("-d"), curlFile});
+            curlSyncedDown = qMin(curlSyncedDown, plain + clock.elapsed() / 1000.0);
         };
         const auto runWorker = [&] {
             workerDown = qMin(workerDown, workerSeconds(controller, QStringLiteral("m_FLAG_FichierTelecharge"), [&] {
@@ -197,7 +206,8 @@ int main(int argc, char **argv)
     }
     QTextStream out(stdout);
     out << "download " << downloadMb << " MB: worker " << downloadMb / workerDown << " MB/s, curl "
-        << downloadMb / curlDown << " MB/s, ratio " << curlDown / workerDown << "\n";
+        << downloadMb / curlDown << " MB/s, ratio " << curlDown / workerDown << "; curl + sync "
+        << downloadMb / curlSyncedDown << " MB/s, ratio " << curlSyncedDown / workerDown << "\n";
     out << "upload " << uploadMb << " MB: worker " << uploadMb / workerUp << " MB/s, curl " << uploadMb / curlUp
         << " MB/s, ratio " << curlUp / workerUp << "\n";
     out << "peak RSS kB: before transfers " << rssStart << ", after " << smallMb << " MB download " << rssSmall
