@@ -4,6 +4,7 @@
 #include "devicesettings.h"
 #include "makerconfig.h"
 #include "paramstore.h"
+#include "playertext.h"
 #include "seams.h"
 #include "settings.h"
 
@@ -14,18 +15,6 @@
 #include <QProcess>
 
 namespace {
-
-const QString kNull = QStringLiteral("NULL");
-
-bool isNone(const QString &value)
-{
-    return value.isEmpty() || value == kNull;
-}
-
-void logLine(const QString &text)
-{
-    qDebug().noquote() << text;
-}
 
 QString withoutTrailingSlash(QString url)
 {
@@ -94,30 +83,30 @@ QString PageScripts::pathFileScript(const QString &url, const QString &imagePath
     if (name.isEmpty())
         return QString();
     if (!korvo::isSafeRelativeName(name)) {
-        logLine(QStringLiteral("pathFileScript: nom refuse ") + name);
+        playertext::log(QStringLiteral("pathFileScript: nom refuse ") + name);
         return QString();
     }
 
     const QString folder = korvo::appDir() + QStringLiteral("/Scripts/");
     const QString js = folder + name + QStringLiteral(".txt");
     const QString exe = folder + name + QStringLiteral(".exe");
-    logLine(QStringLiteral("pathFileScriptJs:") + js);
-    logLine(QStringLiteral("pathFileScriptExe:") + exe);
+    playertext::log(QStringLiteral("pathFileScriptJs:") + js);
+    playertext::log(QStringLiteral("pathFileScriptExe:") + exe);
 
     if (QFile::exists(js)) {
-        logLine(QStringLiteral("pathFileScriptJs=") + js);
+        playertext::log(QStringLiteral("pathFileScriptJs=") + js);
         QFile file(js);
         if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-            logLine(QStringLiteral("qERROR: ") + js + QStringLiteral(" read\n"));
+            playertext::log(QStringLiteral("qERROR: ") + js + QStringLiteral(" read\n"));
             return QString();
         }
         const QString script = QString::fromLocal8Bit(file.readAll());
-        logLine(QStringLiteral("lecture=") + script);
+        playertext::log(QStringLiteral("lecture=") + script);
         return script;
     }
     if (QFile::exists(exe)) {
         if (!m_programStarted) {
-            logLine(QStringLiteral("pathFileScriptExe=") + exe);
+            playertext::log(QStringLiteral("pathFileScriptExe=") + exe);
             auto *process = new QProcess(m_processParent);
             process->start(exe, QStringList());
             process->waitForStarted(1000);
@@ -135,7 +124,7 @@ QStringList SpecialUrls::resolve(const QStringList &urls)
     const QString edition = classVersion::VersionName();
     if (edition == QLatin1String("QEXA")) {
         const QString agenda = linkServerBase() + QStringLiteral("/Plandeck/?page=afficherAgendaQexa");
-        if (isNone(agencyCode))
+        if (playertext::isNone(agencyCode))
             return urls;
         QStringList result = urls;
         for (QString &url : result) {
@@ -155,11 +144,11 @@ QStringList SpecialUrls::resolve(const QStringList &urls)
 
 QString SpecialUrls::dockAddress(const QString &url)
 {
-    if (isNone(classVersion::NomGroupe()))
+    if (playertext::isNone(classVersion::NomGroupe()))
         classVersion::setNomGroupe(getParam(QStringLiteral("NOMGROUPE"), QStringLiteral("MAKER.txt")));
-    if (isNone(classVersion::NomPlayer()))
+    if (playertext::isNone(classVersion::NomPlayer()))
         classVersion::setNomPlayer(getParam(QStringLiteral("NOMPLAYER"), QStringLiteral("MAKER.txt")));
-    if (isNone(serialNumber)) {
+    if (playertext::isNone(serialNumber)) {
         // The box file is written when the device is paired; read it afresh.
         ParamStore box;
         if (box.loadParams(QStringLiteral("DATA/BOX.orvik"), QStringList{QStringLiteral("ALL")}))
@@ -171,8 +160,8 @@ QString SpecialUrls::dockAddress(const QString &url)
     const QString group = classVersion::NomGroupe();
     const QString code = classVersion::Code();
     const QString player = classVersion::NomPlayer();
-    if (!url.contains(dock + QStringLiteral("/dock")) || isNone(account) || isNone(group) || isNone(code)
-        || isNone(player) || serialNumber.isEmpty())
+    if (!url.contains(dock + QStringLiteral("/dock")) || playertext::isNone(account) || playertext::isNone(group) || playertext::isNone(code)
+        || playertext::isNone(player) || serialNumber.isEmpty())
         return url;
 
     const QStringList parts = player.split(QLatin1Char('-'));

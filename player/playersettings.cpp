@@ -1,6 +1,7 @@
 #include "playersettings.h"
 
 #include "datapath.h"
+#include "playertext.h"
 #include "settings.h"
 
 #include <QFile>
@@ -43,7 +44,7 @@ bool synchronisationPeriod(int *minutes)
 
 QString fadeDuration(const QString &tempsTransition)
 {
-    if (tempsTransition.isEmpty() || tempsTransition == QLatin1String("NULL"))
+    if (playertext::isNone(tempsTransition))
         return QStringLiteral("1500");
     return tempsTransition;
 }

@@ -1,6 +1,7 @@
 #include "screencalls.h"
 
 #include "datapath.h"
+#include "playertext.h"
 
 #include <QDate>
 #include <QUrl>
@@ -13,11 +14,6 @@ namespace {
 
 constexpr int kZones = 4;
 const QString kNull = QStringLiteral("NULL");
-
-bool isNone(const QString &value)
-{
-    return value.isEmpty() || value == kNull;
-}
 
 QString at(const QStringList &list, int i)
 {
@@ -170,7 +166,7 @@ QmlCalls dateTime(const DateTimeLists &lists, const QStringList &zones)
             const int z = zoneOf(zones, i);
             const QString from = start.at(i);
             const QString to = at(end, i);
-            if (isNone(from)) {
+            if (playertext::isNone(from)) {
                 parts.of(z, list).append(kNull);
                 parts.of(z, list + 1).append(kNull);
             } else {
@@ -181,7 +177,7 @@ QmlCalls dateTime(const DateTimeLists &lists, const QStringList &zones)
     };
     auto days = [&](const QStringList &list, int index) {
         for (int i = 0; i < list.size(); ++i)
-            parts.of(zoneOf(zones, i), index).append(isNone(list.at(i)) ? kNull : list.at(i));
+            parts.of(zoneOf(zones, i), index).append(playertext::isNone(list.at(i)) ? kNull : list.at(i));
     };
     datePair(lists.dateDebut, lists.dateFin, 0, true);
     datePair(lists.timeDebut, lists.timeFin, 2, false);
@@ -196,7 +192,7 @@ QmlCalls dateTime(const DateTimeLists &lists, const QStringList &zones)
     return calls;
 }
 
-QmlCalls family(const QString &prefix, const QString &suffix, const QStringList &types,
+QmlCalls family(const QString &prefix, const QStringList &types,
                 const QList<QStringList> &values, const QStringList &zones)
 {
     ZoneParts parts(values.size() + 1);
@@ -213,7 +209,7 @@ QmlCalls family(const QString &prefix, const QString &suffix, const QStringList 
     QmlCalls calls;
     for (int z = 1; z <= kZones; ++z) {
         if (z == 1 || used[z - 1])
-            calls.append({zoneName(prefix, z, suffix), parts.args(z)});
+            calls.append({zoneName(prefix, z, QString()), parts.args(z)});
     }
     return calls;
 }

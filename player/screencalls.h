@@ -64,10 +64,10 @@ struct DateTimeLists
 // showDateTimeEcran1 to 4, always all four.
 QmlCalls dateTime(const DateTimeLists &lists, const QStringList &zones);
 
-// A widget or news-feed family: `prefix` + N + `suffix` gets, per zone, the
-// type part followed by the part of each value list. A value list shorter
-// than the type list gives nothing for the slides it lacks.
-QmlCalls family(const QString &prefix, const QString &suffix, const QStringList &types,
+// A widget or news-feed family: `prefix` + N gets, per zone, the type part
+// followed by the part of each value list. A value list shorter than the
+// type list gives nothing for the slides it lacks.
+QmlCalls family(const QString &prefix, const QStringList &types,
                 const QList<QStringList> &values, const QStringList &zones);
 
 // showLocalPageWebEcranN: `scripts` holds the page script of every slide

@@ -5,6 +5,7 @@
 #include "controller.h"
 #include "datapath.h"
 #include "playersettings.h"
+#include "playertext.h"
 #include "qmltypes.h"
 #include "screencalls.h"
 #include "seams.h"
@@ -22,18 +23,6 @@
 #include <QTimer>
 
 namespace {
-
-const QString kNull = QStringLiteral("NULL");
-
-bool isNone(const QString &value)
-{
-    return value.isEmpty() || value == kNull;
-}
-
-void logLine(const QString &text)
-{
-    qDebug().noquote() << text;
-}
 
 QString timePrefix()
 {
@@ -155,19 +144,18 @@ Varnelle::Varnelle(QWidget *parent)
     slotSendCurrentDayOfWeek();
 
     const QString logo = m_topStore.value(QStringLiteral("LOGOMARQUE"));
-    if (!isNone(logo))
+    if (!playertext::isNone(logo))
         setSystemMarque(logo);
     setSystemDureeOpacite(playersettings::fadeDuration(m_topStore.value(QStringLiteral("TEMPSTRANSITION"))));
     const QString muted = m_topStore.value(QStringLiteral("MUTED"));
-    if (!isNone(muted))
+    if (!playertext::isNone(muted))
         setSystemMuted(muted);
 
     getPathTicket();
 
     int minutes = 0;
-    if (QFile::exists(dataPath(QStringLiteral("DATA/PIMSOR.txt")))) {
+    if (playersettings::synchronisationPeriod(&minutes)) {
         m_timerSynchro->start();
-        playersettings::synchronisationPeriod(&minutes);
         m_synchroPeriod = minutes;
     }
 }
@@ -204,28 +192,28 @@ void Varnelle::loadQmlScreen()
 {
     const QUrl source = screenSource;
     if (m_quickView) {
-        logLine(timePrefix() + QStringLiteral("Varnelle source3:") + source.toString());
+        playertext::log(timePrefix() + QStringLiteral("Varnelle source3:") + source.toString());
         m_quickView->setSource(source);
         m_screen.setRoot(m_quickView->rootObject());
     } else if (m_quickWidget->source() != source) {
-        logLine(timePrefix() + QStringLiteral("Varnelle source3:") + source.toString());
+        playertext::log(timePrefix() + QStringLiteral("Varnelle source3:") + source.toString());
         m_quickWidget->setSource(source);
         m_screen.setRoot(m_quickWidget->rootObject());
     }
     if (!m_screen.root())
-        logLine(QStringLiteral("EcranPrincipal absent: ") + source.toString());
+        playertext::log(QStringLiteral("EcranPrincipal absent: ") + source.toString());
     checkScreenVersion();
 }
 
 void Varnelle::checkScreenVersion()
 {
     m_version = playersettings::versionFromText(m_topStore.value(QStringLiteral("VERSION")));
-    logLine(timePrefix() + QStringLiteral("Varnelle VERSION:") + QString::number(m_version));
+    playertext::log(timePrefix() + QStringLiteral("Varnelle VERSION:") + QString::number(m_version));
     if (m_version != m_previousVersion)
         m_previousVersion = m_version;
     if (m_version != 0 && m_screen.root() && !m_screenSignalsConnected) {
         connectScreenSignals();
-        logLine(QStringLiteral("VersionChange") + QString(74, QLatin1Char('!')));
+        playertext::log(QStringLiteral("VersionChange") + QString(74, QLatin1Char('!')));
     }
 }
 
@@ -253,7 +241,7 @@ void Varnelle::connectScreenSignals()
     };
     for (const Link &link : links) {
         if (!connect(m_screen.root(), link.signal, link.receiver, link.method))
-            logLine(QStringLiteral("Signal QML absent: ") + QLatin1String(link.signal + 1));
+            playertext::log(QStringLiteral("Signal QML absent: ") + QLatin1String(link.signal + 1));
     }
     m_screenSignalsConnected = true;
 }
@@ -266,7 +254,7 @@ void Varnelle::emitStatus()
 
 void Varnelle::slotIndexEcran1(int Index)
 {
-    logLine(QStringLiteral("slotIndexEcran1=") + QString::number(Index));
+    playertext::log(QStringLiteral("slotIndexEcran1=") + QString::number(Index));
     m_NumeroAffiche = Index;
     if (!m_commandeChangee) {
         mem_indexPlaylist = m_numeroPlaylist;
@@ -289,20 +277,20 @@ void Varnelle::showTouchEcran() { m_screen.call(screencalls::showTouchEcran()); 
 
 void Varnelle::setPlaylistSlide(int indexCmd, int indexSlide, bool nextMedia)
 {
-    logLine(QStringLiteral("----------------------------------setPlaylistSlide=") + QString::number(indexSlide)
+    playertext::log(QStringLiteral("----------------------------------setPlaylistSlide=") + QString::number(indexSlide)
             + QStringLiteral("---------------------------------"));
     m_screen.call(screencalls::setPlaylistSlide(indexCmd, indexSlide, nextMedia));
 }
 
 void Varnelle::setBacheImage(bool active)
 {
-    logLine(QStringLiteral("----------------------------------setBacheImage---------------------------------"));
+    playertext::log(QStringLiteral("----------------------------------setBacheImage---------------------------------"));
     m_screen.call(screencalls::setBacheImage(active));
 }
 
 void Varnelle::setBoucleUnique()
 {
-    logLine(QStringLiteral("----------------------------------setBoucleUnique---------------------------------"));
+    playertext::log(QStringLiteral("----------------------------------setBoucleUnique---------------------------------"));
     m_screen.call(screencalls::setBoucleUnique());
 }
 
@@ -362,7 +350,7 @@ bool Varnelle::showLocalMeteo(const QStringList &mediaType, const QStringList &,
                               const QStringList &mediaMeteoCity, const QStringList &mediaMeteoLangue,
                               const QStringList &mediaMeteoZip, const QStringList &numeroEcran)
 {
-    m_screen.call(screencalls::family(QStringLiteral("showLocalMeteoEcran"), QString(), mediaType,
+    m_screen.call(screencalls::family(QStringLiteral("showLocalMeteoEcran"), mediaType,
                                       {mediaMeteoCity, mediaMeteoLangue, mediaMeteoZip}, numeroEcran));
     return true;
 }
@@ -371,7 +359,7 @@ bool Varnelle::showLocalText(const QStringList &mediaType, const QStringList &, 
                              const QStringList &mediaTextColor, const QStringList &mediaTextBackgroundColor,
                              const QStringList &numeroEcran)
 {
-    m_screen.call(screencalls::family(QStringLiteral("showLocalTextEcran"), QString(), mediaType,
+    m_screen.call(screencalls::family(QStringLiteral("showLocalTextEcran"), mediaType,
                                       {mediaText, mediaTextColor, mediaTextBackgroundColor}, numeroEcran));
     return true;
 }
@@ -379,7 +367,7 @@ bool Varnelle::showLocalText(const QStringList &mediaType, const QStringList &, 
 bool Varnelle::showLocalFlashCode(const QStringList &mediaType, const QStringList &, const QStringList &mediaUrl,
                                   const QStringList &numeroEcran)
 {
-    m_screen.call(screencalls::family(QStringLiteral("showLocalFlashCodeEcran"), QString(), mediaType, {mediaUrl},
+    m_screen.call(screencalls::family(QStringLiteral("showLocalFlashCodeEcran"), mediaType, {mediaUrl},
                                       numeroEcran));
     return true;
 }
@@ -387,7 +375,7 @@ bool Varnelle::showLocalFlashCode(const QStringList &mediaType, const QStringLis
 bool Varnelle::showLocalAvalanches(const QStringList &mediaType, const QStringList &, const QStringList &mediaUrl,
                                    const QStringList &numeroEcran)
 {
-    m_screen.call(screencalls::family(QStringLiteral("showLocalAvalanchesEcran"), QString(), mediaType, {mediaUrl},
+    m_screen.call(screencalls::family(QStringLiteral("showLocalAvalanchesEcran"), mediaType, {mediaUrl},
                                       numeroEcran));
     return true;
 }
@@ -395,7 +383,7 @@ bool Varnelle::showLocalAvalanches(const QStringList &mediaType, const QStringLi
 bool Varnelle::showLocalTransports(const QStringList &mediaType, const QStringList &, const QStringList &mediaUrl,
                                    const QStringList &numeroEcran)
 {
-    m_screen.call(screencalls::family(QStringLiteral("showLocalTransportsEcran"), QString(), mediaType, {mediaUrl},
+    m_screen.call(screencalls::family(QStringLiteral("showLocalTransportsEcran"), mediaType, {mediaUrl},
                                       numeroEcran));
     return true;
 }
@@ -403,7 +391,7 @@ bool Varnelle::showLocalTransports(const QStringList &mediaType, const QStringLi
 bool Varnelle::showLocalAffluence(const QStringList &mediaType, const QStringList &, const QStringList &mediaUrl,
                                   const QStringList &numeroEcran)
 {
-    m_screen.call(screencalls::family(QStringLiteral("showLocalAffluenceEcran"), QString(), mediaType, {mediaUrl},
+    m_screen.call(screencalls::family(QStringLiteral("showLocalAffluenceEcran"), mediaType, {mediaUrl},
                                       numeroEcran));
     return true;
 }
@@ -427,7 +415,7 @@ bool Varnelle::showLocalPageWeb(const QStringList &mediaType, const QStringList 
 bool Varnelle::showLocalFluxRss(const QStringList &mediaType, const QStringList &mediaRssAdress,
                                 const QStringList &mediaRssDelay, const QStringList &numeroEcran)
 {
-    m_screen.call(screencalls::family(QStringLiteral("showLocalFluxRssEcran"), QString(), mediaType,
+    m_screen.call(screencalls::family(QStringLiteral("showLocalFluxRssEcran"), mediaType,
                                       {mediaRssAdress, mediaRssDelay}, numeroEcran));
     return true;
 }
@@ -436,14 +424,14 @@ bool Varnelle::showLocalFluxRss(const QStringList &mediaType, const QStringList 
 
 void Varnelle::setSystemProduct()
 {
-    logLine(QStringLiteral("productType=") + korvo::productType() + QStringLiteral(" System=")
+    playertext::log(QStringLiteral("productType=") + korvo::productType() + QStringLiteral(" System=")
             + classVersion::System());
     m_screen.setProperty("systemProduct", classVersion::System());
 }
 
 void Varnelle::setSystemPath()
 {
-    logLine(QStringLiteral("productType=") + korvo::productType() + QStringLiteral(" System=")
+    playertext::log(QStringLiteral("productType=") + korvo::productType() + QStringLiteral(" System=")
             + classVersion::System());
     m_screen.setProperty("systemPath", dataPath(QString()));
 }
@@ -462,7 +450,7 @@ void Varnelle::setSystemMuted(const QString &muted)
 
 void Varnelle::setUrlSiteWeb(const QString &webAppUrl)
 {
-    const bool web = !isNone(webAppUrl) && webAppUrl.left(4) == QLatin1String("http");
+    const bool web = !playertext::isNone(webAppUrl) && webAppUrl.left(4) == QLatin1String("http");
     m_screen.setProperty("urlSiteWeb", web ? webAppUrl : QString());
 }
 
@@ -527,7 +515,7 @@ void Varnelle::getPathTicket()
 
 void Varnelle::slotSendCurrentDayOfWeek()
 {
-    logLine(timePrefix() + QStringLiteral("slotSendCurrentDayOfWeek!!!!!!!!!!!!!!!!!!!!!!!!"));
+    playertext::log(timePrefix() + QStringLiteral("slotSendCurrentDayOfWeek!!!!!!!!!!!!!!!!!!!!!!!!"));
     m_screen.call(screencalls::showCurrentDateDayOfWeek(korvo::now().date()));
 }
 
@@ -536,7 +524,7 @@ void Varnelle::slotPlayerStop() { m_screen.call(screencalls::initStop()); }
 
 void Varnelle::synchroVideo(int position)
 {
-    logLine(QStringLiteral("----------------------------------setVideoSynchro---------------------------------"));
+    playertext::log(QStringLiteral("----------------------------------setVideoSynchro---------------------------------"));
     m_screen.call(screencalls::setVideoSynchro(position));
 }
 

@@ -96,13 +96,13 @@ void TestScreenCalls::cleanup()
 void TestScreenCalls::familySplitsByZone()
 {
     // Zone-1 only: zones 2 to 4 are not called, zone 1 is even when empty.
-    QCOMPARE(family("showLocalTextEcran", "", {}, {{}, {}, {}}, {}),
+    QCOMPARE(family("showLocalTextEcran", {}, {{}, {}, {}}, {}),
              (QmlCalls{{"showLocalTextEcran1", lists({{}, {}, {}, {}})}}));
-    QCOMPARE(names(family("showLocalFlashCodeEcran", "", {"A", "B"}, {{"u", "v"}}, {"1", "1"})),
+    QCOMPARE(names(family("showLocalFlashCodeEcran", {"A", "B"}, {{"u", "v"}}, {"1", "1"})),
              QStringList{"showLocalFlashCodeEcran1"});
 
     // A zone text that is not 1 to 4 plays in zone 1.
-    const QmlCalls calls = family("showLocalAffluenceEcran", "", {"A", "B", "C", "D"}, {{"a", "b", "c", "d"}},
+    const QmlCalls calls = family("showLocalAffluenceEcran", {"A", "B", "C", "D"}, {{"a", "b", "c", "d"}},
                                   {"3", "1", "9", "3"});
     QCOMPARE(calls, (QmlCalls{{"showLocalAffluenceEcran1", lists({{"B", "C"}, {"b", "c"}})},
                               {"showLocalAffluenceEcran3", lists({{"A", "D"}, {"a", "d"}})}}));
@@ -110,7 +110,7 @@ void TestScreenCalls::familySplitsByZone()
 
 void TestScreenCalls::shortValueListGivesOnlyWhatItHas()
 {
-    const QmlCalls calls = family("showLocalTextEcran", "", {"T", "T", "T"}, {{"x", "y", "z"}, {"red"}, {}},
+    const QmlCalls calls = family("showLocalTextEcran", {"T", "T", "T"}, {{"x", "y", "z"}, {"red"}, {}},
                                   {"2", "1", "2"});
     QCOMPARE(calls, (QmlCalls{{"showLocalTextEcran1", lists({{"T"}, {"y"}, {}, {}})},
                               {"showLocalTextEcran2", lists({{"T", "T"}, {"x", "z"}, {"red"}, {}})}}));
