@@ -3,6 +3,7 @@
 #include "controller.h"
 #include "settings.h"
 #include "tempdatadir.h"
+#include "pagescripts.h"
 #include "varnelle.h"
 
 #include "../core/logcatcher.h"
@@ -43,6 +44,8 @@ private slots:
     void brandAndSettingsFiles();
     void zoneOneReportsStatus();
     void olfactoryStatusIsRelayed();
+    void pngFilesOfPlayerFolderRemoved();
+    void agencyCodeComesFromBoxFile();
 
 private:
     std::unique_ptr<Varnelle> makePlayer();
@@ -421,6 +424,31 @@ void TestVarnelle::olfactoryStatusIsRelayed()
     emit m_player->controller()->signalInfoStatusOlfactif("e", "c", "f", "n", "1", "9");
     QCOMPARE(relay.count(), 1);
     QCOMPARE(relay.first(), (QVariantList{"e", "c", "f", "n", "1", "9"}));
+}
+
+void TestVarnelle::pngFilesOfPlayerFolderRemoved()
+{
+    m_player = makePlayer();
+    const QStringList kept{"VARNELLE/a.jpg", "VARNELLE/IMAGE/b.png", "VARNELLE/c.png.txt"};
+    for (const QString &name : kept + QStringList{"VARNELLE/a.png", "VARNELLE/z_QR_code.png"})
+        m_tmp->writeFile(m_tmp->dataFile(name), "x");
+    QVERIFY(QDir().mkpath(m_tmp->dataFile("VARNELLE/dossier.png")));
+    m_player->removePngFiles();
+    for (const QString &name : kept)
+        QVERIFY2(QFile::exists(m_tmp->dataFile(name)), qPrintable(name));
+    QVERIFY(!QFile::exists(m_tmp->dataFile("VARNELLE/a.png")));
+    QVERIFY(!QFile::exists(m_tmp->dataFile("VARNELLE/z_QR_code.png")));
+    QVERIFY(QFileInfo(m_tmp->dataFile("VARNELLE/dossier.png")).isDir());
+}
+
+void TestVarnelle::agencyCodeComesFromBoxFile()
+{
+    classVersion::VERSIONNAME = QStringLiteral("QEXA");
+    m_player = makePlayer();
+    const QString agenda = linkServerBase() + QStringLiteral("/Plandeck/?page=afficherAgendaQexa");
+    QCOMPARE(m_player->resolveSpecialUrls({agenda}), QStringList{agenda}); // no box file yet
+    QVERIFY(setParam(QStringLiteral("CODE AGENCE"), QStringLiteral("A7"), QStringLiteral("DATA/BOX.orvik")));
+    QCOMPARE(m_player->resolveSpecialUrls({agenda}), QStringList{agenda + QStringLiteral("&idCentre=A7")});
 }
 
 QTEST_MAIN(TestVarnelle)
