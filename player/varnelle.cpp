@@ -13,7 +13,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QGridLayout>
 #include <QLabel>
 #include <QNetworkAccessManager>
@@ -162,6 +161,12 @@ Varnelle::Varnelle(QWidget *parent)
 
 Varnelle::~Varnelle()
 {
+    // Processes ended and results delivered while the members go must not
+    // reach the slots of a half-destroyed player.
+    for (QObject *source : std::initializer_list<QObject *>{m_processRadio.get(), m_processMp3.get(),
+                                                             m_processPython.get(), m_processFFmpeg,
+                                                             m_controller.get()})
+        source->disconnect(this);
     // The Controller's destructor quits its thread and waits for it.
     m_controller.reset();
 }
