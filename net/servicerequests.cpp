@@ -368,48 +368,37 @@ Answer parse(Kind kind, const QByteArray &body, const QString &serial, const QSt
     return a;
 }
 
+namespace {
+
+struct EndLogs
+{
+    const char *failed;
+    const char *finished;
+};
+
+// In the order of Kind.
+const EndLogs kEndLogs[KindCount] = {
+    {"Post failed Command: ", "Post Command finished: "},
+    {"Post failed Command: ", "Post Command finished: "},
+    {"Post failed Command Serial: ", "Post Command Serial finished: "},
+    {"Post failed Command Price: ", "Post Command Price finished: "},
+    {"Post failed Command Events: ", "Post Command Events finished: "},
+    {"Get failed Status QRcode: ", "Get Status QRcode finished: "},
+    {"Post failed NFC ticket: ", "Post NFC ticket finished: "},
+    {"Get failed Command Olfactif: ", "Get Command Olfactif finished: "},
+    {"Get failed Status Olfactif: ", "Get Status Olfactif finished: "},
+};
+
+} // namespace
+
 const char *failedLog(Kind kind)
 {
-    switch (kind) {
-    case NewSerial:
-        return "Post failed Command Serial: ";
-    case Price:
-        return "Post failed Command Price: ";
-    case InfoEvents:
-        return "Post failed Command Events: ";
-    case BarCode:
-        return "Get failed Status QRcode: ";
-    case NfcTicket:
-        return "Post failed NFC ticket: ";
-    case Olfactif:
-        return "Get failed Command Olfactif: ";
-    case StatusOlfactif:
-        return "Get failed Status Olfactif: ";
-    default:
-        return "Post failed Command: ";
-    }
+    return kEndLogs[kind].failed;
 }
 
 const char *finishedLog(Kind kind)
 {
-    switch (kind) {
-    case NewSerial:
-        return "Post Command Serial finished: ";
-    case Price:
-        return "Post Command Price finished: ";
-    case InfoEvents:
-        return "Post Command Events finished: ";
-    case BarCode:
-        return "Get Status QRcode finished: ";
-    case NfcTicket:
-        return "Post NFC ticket finished: ";
-    case Olfactif:
-        return "Get Command Olfactif finished: ";
-    case StatusOlfactif:
-        return "Get Status Olfactif finished: ";
-    default:
-        return "Post Command finished: ";
-    }
+    return kEndLogs[kind].finished;
 }
 
 } // namespace servicerequests
