@@ -1,7 +1,6 @@
 #include "api_affluence.h"
 
 #include "affluenceanswer.h"
-#include "devicesettings.h"
 #include "widgetrequest.h"
 
 #include <QDebug>
@@ -58,10 +57,7 @@ void API_AFFLUENCE::sendRequest()
     m_answer.clear();
     m_published = false;
 
-    QString base = deviceSetting(QStringLiteral("AFFLUENCE_URL"), QString());
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QNetworkRequest request{QUrl(base + QStringLiteral("/BackEnd/"))};
+    QNetworkRequest request{widgetrequest::serviceUrl(QStringLiteral("AFFLUENCE_URL"), QString(), QStringLiteral("/BackEnd/"))};
     // The back end expects this exact header even though the body is URL-encoded.
     request.setRawHeader("Content-Type", "multipart/form-data");
     const QByteArray body = "affichage=getDataAffluence&idEnsemble=" + QUrl::toPercentEncoding(m_idGroup);

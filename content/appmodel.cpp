@@ -8,6 +8,7 @@
 #include <QLoggingCategory>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
+#include <QQmlEngine>
 #include <QTimer>
 #include <QUrlQuery>
 
@@ -35,6 +36,7 @@ AppModel::AppModel(QObject *parent)
     , m_requestTimeoutMs(widgetrequest::kDefaultTimeoutMs)
 {
     m_refreshTimer->setInterval(kRefreshMs);
+    QQmlEngine::setObjectOwnership(&m_now, QQmlEngine::CppOwnership);
     connect(m_refreshTimer, &QTimer::timeout, this, &AppModel::refreshWeather);
 }
 
@@ -92,7 +94,8 @@ void AppModel::setCityData(QString valueZip, QString valueCity)
 void AppModel::settimeRefresh(int ms)
 {
     m_timeRefresh = ms;
-    m_refreshTimer->setInterval(ms);
+    // A zero interval (the QML default) would refresh without pause.
+    m_refreshTimer->setInterval(ms > 0 ? ms : kRefreshMs);
     if (m_refreshTimer->isActive())
         m_refreshTimer->start();
     emit timeRefreshChanged();
@@ -114,10 +117,7 @@ void AppModel::refreshWeather()
 
 QNetworkReply *AppModel::get(const QString &path, bool withLanguage)
 {
-    QString base = deviceSetting(QStringLiteral("METEO_URL"), QStringLiteral("https://api.openweathermap.org"));
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    QUrl url(base + path);
+    QUrl url = widgetrequest::serviceUrl(QStringLiteral("METEO_URL"), QStringLiteral("https://api.openweathermap.org"), path);
     QUrlQuery query;
     query.addQueryItem(QStringLiteral("zip"), m_zip);
     if (withLanguage)
@@ -194,6 +194,8 @@ void AppModel::replaceForecast(const QList<WeatherData *> &records)
     for (WeatherData *old : qAsConst(m_forecast))
         old->deleteLater();
     m_forecast = records;
-    for (WeatherData *record : records)
+    for (WeatherData *record : records) {
         record->setParent(this);
+        QQmlEngine::setObjectOwnership(record, QQmlEngine::CppOwnership);
+    }
 }

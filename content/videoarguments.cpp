@@ -1,5 +1,7 @@
 #include "videoarguments.h"
 
+#include "seams.h"
+
 #include <QDebug>
 
 namespace videoargs {
@@ -148,7 +150,7 @@ QString program(const QString &platform, const QString &appDir)
     if (platform == QLatin1String("windows"))
         return appDir + QStringLiteral("/mpv.exe");
     if (platform == QLatin1String("osx"))
-        return QStringLiteral("/Applications/mpv.app/Contents/MacOS/mpv");
+        return korvo::systemPath(QStringLiteral("/Applications/mpv.app/Contents/MacOS/mpv"));
     if (isPi(platform) || isMpv(platform))
         return QStringLiteral("stdbuf");
     return QString();

@@ -266,7 +266,10 @@ void VideoHandover::makePlaying(int slot, bool pi)
         pause(slot);
     }
     s.setStatus(PLAYVIDEO);
-    other(slot).setStatus(PAUSEVIDEO);
+    // A player already held in the other slot stays held: marking it as
+    // waiting again would toggle its pause at its next output.
+    if (other(slot).status() != PAUSEVIDEOOK)
+        other(slot).setStatus(PAUSEVIDEO);
     armPreparation(slot == 1 ? 2 : 1);
 }
 

@@ -59,9 +59,7 @@ public:
     QString duration() const { return m_duration; }
     int slotStatus(int slot) const { return slotRef(slot).status(); }
     QString slotSource(int slot) const { return slotRef(slot).source; }
-    int layer() const { return m_layer; }
     int nextIndice() const { return m_nextIndice; }
-    QStringList lastArguments() const { return m_arguments; }
 
     void play(bool activeLoop);
     void pause(int slot);

@@ -1,6 +1,7 @@
 #include "widgetrequest.h"
 
 #include "classversion.h"
+#include "devicesettings.h"
 #include "proxy.h"
 
 #include <QMetaEnum>
@@ -11,6 +12,14 @@
 #include <QTimer>
 
 namespace widgetrequest {
+
+QUrl serviceUrl(const QString &key, const QString &builtInDefault, const QString &path)
+{
+    QString base = deviceSetting(key, builtInDefault);
+    while (base.endsWith(QLatin1Char('/')))
+        base.chop(1);
+    return QUrl(base + path);
+}
 
 void prepare(QNetworkAccessManager *manager, QNetworkRequest &request)
 {

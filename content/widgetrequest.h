@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 
 class QNetworkAccessManager;
 class QObject;
@@ -12,6 +13,9 @@ namespace widgetrequest {
 
 // Default deadline of one request, in milliseconds.
 constexpr int kDefaultTimeoutMs = 30000;
+
+// `path` under the service address held by the device setting `key`.
+QUrl serviceUrl(const QString &key, const QString &builtInDefault, const QString &path);
 
 // Proxy for the request's host on the manager; on "raspbian" and "android" the
 // request accepts TLS 1.0 and later. The peer certificate is always verified

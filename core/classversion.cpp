@@ -1,5 +1,7 @@
 #include "classversion.h"
 
+#include "settings.h"
+
 QString classVersion::MARQUE;
 QString classVersion::MODEL;
 QString classVersion::VERSIONNAME;
@@ -22,3 +24,20 @@ QString classVersion::NOMGROUPE;
 QString classVersion::CODE;
 QString classVersion::TVMODEL;
 QString classVersion::SYSTEM;
+
+
+QString classVersion::Version()
+{
+    return QStringLiteral("V") + QString::number(7.2, 'f', 2);
+}
+
+QString classVersion::UrlChoixGroupe(const QString &code, const QString &serial)
+{
+    return NOMDEDOMAINEPRODUCTION + QStringLiteral("/Plandeck/?page=choixGroupe&codeActivation=") + code
+        + QStringLiteral("&numeroSerie=") + serial;
+}
+
+QString classVersion::UrlChoixGroupe()
+{
+    return UrlChoixGroupe(CODE, getParamCrypt(QStringLiteral("NUMEROSERIE"), QStringLiteral("DATA/BOX.orvik")));
+}

@@ -57,6 +57,8 @@ public:
 
     static QString Version();
     static QString UrlChoixGroupe(const QString &code, const QString &serial);
+    // With the device code (CODE) and the serial number of the box file.
+    static QString UrlChoixGroupe();
     static QString StyleButton();
     static QString StyleButtonRond();
     static QString StyleButtonRose();
@@ -68,3 +70,6 @@ public:
     static void setNomPlayer(const QString &value) { NOMPLAYER = value; }
     static void setSystemTrayTime(const QString &value) { SYSTEMTRAYTIME = value; }
 };
+
+// The program-wide style text of check boxes.
+QString checkBoxStyleSheet();

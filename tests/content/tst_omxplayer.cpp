@@ -44,7 +44,9 @@ private slots:
 
     void twoSlotCycle_data();
     void twoSlotCycle();
+    void mpvWithoutStdbuf();
     void oneItemPlaylist();
+    void replayKeepsPreparedPlayerHeld();
     void stopKeepsPreparedInitEndsAll();
     void shortItemIsNotPrepared();
     void emptiedItemStartsAfresh();
@@ -53,6 +55,9 @@ private slots:
     void noPlayerOnPath();
     void endPauseAndRewindOnPi();
     void secondHdmiOutput();
+    void commandBits();
+    void windowWrites();
+    void destructionEndsPlayers();
     void refusedStreamRestarts_data();
     void refusedStreamRestarts();
 
@@ -125,7 +130,8 @@ void TestOmxPlayer::playItem(API_OMXPLAYER &p, int index)
 QList<Call> TestOmxPlayer::calls(bool probes) const
 {
     QList<Call> result;
-    const QStringList lines = QString::fromLocal8Bit(TempDataDir::readFile(m_fake->path() + QStringLiteral("/calls.log"))).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLocal8Bit(TempDataDir::readFile(m_fake->path() + QStringLiteral("/calls.log"))).split('\n');
+    lines.removeLast(); // empty, or a line still being written
     for (const QString &line : lines) {
         QStringList parts = line.split('\t');
         Call call;
@@ -217,10 +223,52 @@ void TestOmxPlayer::twoSlotCycle()
                                      : QStringList{"--input-ipc-server=" + socket1, z} + prepared;
     QCOMPARE(calls().last().args.mid(prefix.size()), thirdTail);
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(STOPVIDEO), 5000);
+    p->setTempsAffiche(5000);
     playItem(*p, 2);
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
     QCOMPARE(h.nextIndice(), 0);
-    QVERIFY(h.position() > 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.position() >= 1000, 5000); // read from the player on screen
+}
+
+// Windows runs mpv.exe from the program folder and osx its application
+// bundle, neither through stdbuf; osx starts the next item at once.
+void TestOmxPlayer::mpvWithoutStdbuf()
+{
+    const QString fake = qEnvironmentVariable("KORVO_SOURCE_DIR") + QStringLiteral("/tests/content/fakevideo/stdbuf");
+    QVERIFY(QFile::copy(fake, m_data->appDir() + QStringLiteral("/mpv.exe")));
+    const QString bundle = m_data->systemFile(QStringLiteral("/Applications/mpv.app/Contents/MacOS/mpv"));
+    QVERIFY(QFile::copy(fake, bundle));
+
+    // Windows sources are plain paths here: only "file:///" is taken off them.
+    m_data->setPlatform(QStringLiteral("windows"));
+    const QString x = video("x.mp4").mid(7), y = video("y.mp4").mid(7);
+    auto w = newPlayer({x, y});
+    playItem(*w, 0);
+    QTRY_COMPARE(calls().size(), 1);
+    QCOMPARE(calls().last().args.first(), QStringLiteral("--geometry=640x360+0+0"));
+    QTRY_COMPARE_WITH_TIMEOUT(w->handover().slotStatus(2), int(PAUSEVIDEOOK), 5000);
+    QCOMPARE(calls().last().args.mid(calls().last().args.size() - 4),
+             (QStringList{y, "--hr-seek=yes", "--cache=yes", "--cache-pause-wait=3"}));
+    w.reset();
+
+    m_data->setPlatform(QStringLiteral("osx"));
+    const QString a = video("a.mp4"), b = video("b.mp4");
+    auto o = newPlayer({a, b});
+    const VideoHandover &h = o->handover();
+    playItem(*o, 0);
+    QTRY_COMPARE(calls().size(), 4);
+    QCOMPARE(o->indice(), 1);
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QCOMPARE(h.slotSource(2), b);
+    QVERIFY(!calls().at(2).args.contains(QStringLiteral("--ontop")));
+    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
+
+    o->setSource(b);
+    o->play(true);
+    QCOMPARE(h.slotStatus(2), int(PLAYVIDEO));
+    QCOMPARE(h.slotSource(1), a);
+    QCOMPARE(h.slotStatus(1), int(PAUSEVIDEO));
+    QCOMPARE(o->indice(), 0);
 }
 
 void TestOmxPlayer::oneItemPlaylist()
@@ -235,6 +283,27 @@ void TestOmxPlayer::oneItemPlaylist()
     playItem(*p, 0);
     QCOMPARE(h.slotStatus(2), int(PLAYVIDEO));
     QCOMPARE(calls().size(), started);
+}
+
+void TestOmxPlayer::replayKeepsPreparedPlayerHeld()
+{
+    m_data->setPlatform(QStringLiteral("raspberry4"));
+    auto p = newPlayer({video("x.mp4"), video("y.mp4")});
+    VideoHandover::Timings t = quickTimings();
+    t.stopDelay = 3000;
+    p->setTimings(t);
+    const VideoHandover &h = p->handover();
+    playItem(*p, 0);
+    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
+    QTRY_COMPARE(calls().size(), 2);
+    const Call prepared = calls().last();
+    QTRY_COMPARE(keysOf(prepared), QByteArray("p"));
+
+    playItem(*p, 0); // the same item again while it still plays
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QTest::qWait(300); // the held player keeps printing
+    QCOMPARE(keysOf(prepared), QByteArray("p"));
+    QCOMPARE(h.slotStatus(2), int(PAUSEVIDEOOK));
 }
 
 void TestOmxPlayer::stopKeepsPreparedInitEndsAll()
@@ -253,10 +322,11 @@ void TestOmxPlayer::stopKeepsPreparedInitEndsAll()
     QCOMPARE(h.slotStatus(2), int(STOPVIDEO));
     QCOMPARE(h.slotSource(2), QString());
     QCOMPARE(p->indice(), 0);
-    // Nothing of the old hand-over fires afterwards.
-    const int started = calls().size();
-    QTest::qWait(900);
-    QCOMPARE(calls().size(), started);
+    // Nothing of the old hand-over reaches the next start.
+    playItem(*p, 0);
+    QTest::qWait(600);
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QCOMPARE(h.slotStatus(2), int(PAUSEVIDEO));
 }
 
 void TestOmxPlayer::shortItemIsNotPrepared()
@@ -377,6 +447,63 @@ void TestOmxPlayer::secondHdmiOutput()
     playItem(*p, 0);
     QTRY_COMPARE(calls().size(), 3);
     QVERIFY(calls().last().args.contains(QStringLiteral("--display=7")));
+}
+
+void TestOmxPlayer::commandBits()
+{
+    m_data->setPlatform(QStringLiteral("raspberry4"));
+    const QString x = video("x.mp4");
+    auto p = newPlayer({x, video("y.mp4")});
+    const VideoHandover &h = p->handover();
+
+    // Display bit clear: no hand-over, every play starts its player afresh.
+    p->setCommandPlayeur(2);
+    QCOMPARE(p->commandPlayeur(), 0);
+    playItem(*p, 0);
+    QTRY_COMPARE(calls().size(), 1);
+    QTest::qWait(1100);
+    QCOMPARE(calls().size(), 1);
+    playItem(*p, 0);
+    QTRY_COMPARE(calls().size(), 2);
+    const Call player = calls().last();
+
+    // Video bit clear pauses the players and drops the pending preparation;
+    // set again, the same toggle resumes them.
+    p->setCommandPlayeur(3);
+    playItem(*p, 0); // the running player goes on
+    p->setCommandPlayeur(1);
+    QTRY_COMPARE(keysOf(player), QByteArray("\x1b[Dp")); // after the rewind of the replay
+    QTest::qWait(1100);
+    QCOMPARE(calls().size(), 2);
+    p->setCommandPlayeur(3);
+    QTRY_COMPARE(keysOf(player), QByteArray("\x1b[Dpp"));
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+}
+
+void TestOmxPlayer::windowWrites()
+{
+    auto p = newPlayer({});
+    QSignalSpy changed(p.get(), &API_OMXPLAYER::windowChanged);
+    p->setWindow(QString());
+    p->setWindow(QStringLiteral("312,416,312,416,0,624,832"));
+    QCOMPARE(changed.count(), 0);
+    QCOMPARE(p->window(), QStringLiteral("640x360+0+0"));
+    p->setScreen(0);
+    QCOMPARE(p->screen(), 1);
+    p->setScreen(2);
+    p->setWindow(QStringLiteral("312,416,312,416,0,624,832"));
+    QCOMPARE(p->window(), QStringLiteral("312x416+312+416"));
+}
+
+void TestOmxPlayer::destructionEndsPlayers()
+{
+    auto p = newPlayer({video("x.mp4"), video("y.mp4")});
+    playItem(*p, 0);
+    QTRY_COMPARE(calls().size(), 1);
+    const qint64 pid = calls().first().pid.toLongLong();
+    QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
+    p.reset();
+    QVERIFY(!QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
 }
 
 void TestOmxPlayer::refusedStreamRestarts_data()

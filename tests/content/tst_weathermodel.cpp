@@ -74,6 +74,16 @@ void serve(TestHttpServer &server, const QByteArray &current, const QByteArray &
     server.route("/data/2.5/forecast", TestHttpRoute::ok(forecast, "application/json"));
 }
 
+// Starts `server` as the weather service of the data folder with these answers.
+bool startService(const TempDataDir &tmp, TestHttpServer &server, const QByteArray &current, const QByteArray &forecast)
+{
+    if (!server.listen())
+        return false;
+    pointAt(tmp, server);
+    serve(server, current, forecast);
+    return true;
+}
+
 QStringList forecastTexts(const AppModel &model, const char *property)
 {
     QStringList texts;
@@ -106,9 +116,7 @@ void TestWeatherModel::currentAndForecastParsed()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointAt(tmp, server);
-    serve(server, currentJson(), forecastJson(5));
+    QVERIFY(startService(tmp, server, currentJson(), forecastJson(5)));
     WidgetLog log;
 
     AppModel model;
@@ -152,9 +160,7 @@ void TestWeatherModel::forecastRebuiltOnEachAnswer()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointAt(tmp, server);
-    serve(server, currentJson(), forecastJson(5, QStringLiteral("10d")));
+    QVERIFY(startService(tmp, server, currentJson(), forecastJson(5, QStringLiteral("10d"))));
 
     AppModel model;
     QSignalSpy changed(&model, &AppModel::weatherChanged);
@@ -182,9 +188,7 @@ void TestWeatherModel::errorAnswerKeepsShownWeather()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointAt(tmp, server);
-    serve(server, currentJson(), forecastJson(5));
+    QVERIFY(startService(tmp, server, currentJson(), forecastJson(5)));
 
     AppModel model;
     QSignalSpy changed(&model, &AppModel::weatherChanged);
@@ -280,9 +284,7 @@ void TestWeatherModel::noRequestWithoutPostcode()
     QFETCH(QString, zip);
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointAt(tmp, server);
-    serve(server, currentJson(), forecastJson(5));
+    QVERIFY(startService(tmp, server, currentJson(), forecastJson(5)));
 
     AppModel model;
     model.setZip(zip);
@@ -297,9 +299,7 @@ void TestWeatherModel::shortForecastAnswer()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointAt(tmp, server);
-    serve(server, currentJson(), forecastJson(3));
+    QVERIFY(startService(tmp, server, currentJson(), forecastJson(3)));
     WidgetLog log;
 
     AppModel model;
@@ -323,9 +323,7 @@ void TestWeatherModel::standbyIntervalHoldsOverRefreshes()
 {
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(server.listen());
-    pointAt(tmp, server);
-    serve(server, currentJson(), forecastJson(5));
+    QVERIFY(startService(tmp, server, currentJson(), forecastJson(5)));
 
     AppModel model;
     model.setZip(QStringLiteral("75001,fr"));
@@ -335,6 +333,13 @@ void TestWeatherModel::standbyIntervalHoldsOverRefreshes()
     model.refreshWeather();
     QCOMPARE(model.refreshTimerInterval(), 86400000);
     model.settimeRefresh(AppModel::kRefreshMs);
+    model.refreshWeather();
+    QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
+
+    // The QML default of 0 never makes the timer spin.
+    model.settimeRefresh(0);
+    QCOMPARE(model.timeRefresh(), 0);
+    QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
     model.refreshWeather();
     QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
 }
@@ -353,9 +358,7 @@ void TestWeatherModel::tlsPeerVerified()
     TestCa ca;
     QVERIFY2(ca.isValid(), qPrintable(ca.error()));
     TestHttpsServer server(ca.serverCertificate(), ca.serverKey());
-    QVERIFY(server.listen());
-    pointAt(tmp, server);
-    serve(server, currentJson(), forecastJson(5));
+    QVERIFY(startService(tmp, server, currentJson(), forecastJson(5)));
     const QSslConfiguration before = trusted ? ca.trustInDefaultConfiguration() : QSslConfiguration::defaultConfiguration();
     WidgetLog log;
 

@@ -18,6 +18,7 @@ public:
     WidgetLog &operator=(const WidgetLog &) = delete;
 
     QStringList lines() const { return s_lines; }
+    void clear() { s_lines.clear(); }
     bool contains(const QString &text) const
     {
         for (const QString &line : s_lines) {

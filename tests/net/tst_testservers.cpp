@@ -1,4 +1,5 @@
 #include "testca.h"
+#include "testhttpserver.h"
 #include "testwebsocketserver.h"
 
 #include <QSignalSpy>
@@ -12,7 +13,45 @@ class TestTestServers : public QObject
 private slots:
     void webSocket_data();
     void webSocket();
+    void httpPausedBodyOnOneConnection();
 };
+
+// A raw client: the answer bytes and when each part of them arrived.
+void TestTestServers::httpPausedBodyOnOneConnection()
+{
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    TestHttpRoute split = TestHttpRoute::ok("{\"erreur\":\"\",\"data\":1}", "application/json");
+    split.pauseAfter = 10;
+    split.pauseMs = 50;
+    server.route("/json", split);
+
+    QTcpSocket client;
+    client.connectToHost(QHostAddress(QStringLiteral("127.0.0.1")), server.serverPort());
+    QTRY_COMPARE(client.state(), QAbstractSocket::ConnectedState);
+    for (int round = 0; round < 2; ++round) { // the second request reuses the connection
+        client.write("POST /json?id=7 HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\n\r\nabc");
+        QByteArray answer;
+        QElapsedTimer clock;
+        clock.start();
+        qint64 firstPieceAt = -1;
+        while (!answer.endsWith("1}") && clock.elapsed() < 5000) {
+            QTest::qWait(2); // the server runs in this thread's event loop
+            const QByteArray piece = client.readAll();
+            if (!piece.isEmpty() && firstPieceAt < 0)
+                firstPieceAt = clock.elapsed();
+            answer += piece;
+        }
+        QVERIFY(answer.startsWith("HTTP/1.1 200 OK\r\n"));
+        QVERIFY(answer.contains("Content-Length: 22\r\n"));
+        QVERIFY(answer.endsWith("\r\n\r\n{\"erreur\":\"\",\"data\":1}"));
+        QVERIFY(clock.elapsed() - firstPieceAt >= 40);
+    }
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().last().body, QByteArray("abc"));
+    QCOMPARE(server.requests().last().urlQuery().queryItemValue(QStringLiteral("id")), QStringLiteral("7"));
+    QCOMPARE(server.openConnections(), 1);
+}
 
 void TestTestServers::webSocket_data()
 {
@@ -43,6 +82,7 @@ void TestTestServers::webSocket()
     QSignalSpy closed(&client, &QWebSocket::disconnected);
     client.open(QUrl(server->baseUrl() + QStringLiteral("/?token=abc%2B1")));
     QTRY_COMPARE(server->clientCount(), 1);
+    QTRY_COMPARE(client.state(), QAbstractSocket::ConnectedState);
     QCOMPARE(server->requestUrls().first().query(QUrl::FullyEncoded), QStringLiteral("token=abc%2B1"));
 
     client.sendTextMessage(QStringLiteral("{\"command\":\"STATE\"}"));

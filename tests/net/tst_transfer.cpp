@@ -53,11 +53,14 @@ private slots:
     void cleanup();
 
     void downloadSucceeds();
+    void speed_data();
+    void speed();
     void speedFlag_data();
     void speedFlag();
     void downloadFails_data();
     void downloadFails();
     void redirectIsFollowed();
+    void urlWithoutFileName();
     void unsafeTargetsAreRefused_data();
     void unsafeTargetsAreRefused();
     void upload_data();
@@ -65,6 +68,7 @@ private slots:
     void uploadFails_data();
     void uploadFails();
     void uploadStallLeavesDownloadRunning();
+    void serviceOptions();
     void tls();
     void proxyFromConfiguration();
     void deletingControllerJoinsThread();
@@ -148,23 +152,47 @@ void TestTransfer::downloadSucceeds()
              QStringList{QStringLiteral("clip.mp4")}); // no temporary file left behind
 }
 
+void TestTransfer::speed_data()
+{
+    QTest::addColumn<qint64>("total");
+    QTest::addColumn<qint64>("elapsed");
+    QTest::addColumn<int>("expected");
+    QTest::newRow("size unknown") << qint64(-1) << qint64(500) << 0;
+    QTest::newRow("nothing received") << qint64(0) << qint64(500) << 0;
+    QTest::newRow("within the first millisecond") << qint64(600000) << qint64(0) << 0;
+    QTest::newRow("one millisecond") << qint64(600000) << qint64(1) << 600000000;
+    QTest::newRow("one second") << qint64(600000) << qint64(1000) << 600000;
+    QTest::newRow("whole seconds only") << qint64(600000) << qint64(1999) << 600000;
+    QTest::newRow("too fast for an int") << qint64(10) * 1024 * 1024 * 1024 << qint64(1) << INT_MAX;
+}
+
+void TestTransfer::speed()
+{
+    QFETCH(qint64, total);
+    QFETCH(qint64, elapsed);
+    QFETCH(int, expected);
+    QCOMPARE(Worker::transferSpeed(total, elapsed), expected);
+}
+
 void TestTransfer::speedFlag_data()
 {
     QTest::addColumn<int>("size");
-    QTest::addColumn<bool>("sizeKnown");
+    QTest::addColumn<QString>("framing");
     QTest::addColumn<bool>("flagSent");
-    QTest::newRow("exactly 500000") << 500000 << true << false;
-    QTest::newRow("one byte more") << 500001 << true << true;
-    QTest::newRow("size not announced") << 600000 << false << false;
+    QTest::newRow("exactly 500000") << 500000 << "length" << false;
+    QTest::newRow("one byte more") << 500001 << "length" << true;
+    QTest::newRow("chunked, no size") << 600000 << "chunked" << false;
+    QTest::newRow("ends with the connection, no size") << 600000 << "close" << false;
 }
 
 void TestTransfer::speedFlag()
 {
     QFETCH(int, size);
-    QFETCH(bool, sizeKnown);
+    QFETCH(QString, framing);
     QFETCH(bool, flagSent);
     TestHttpRoute route = TestHttpRoute::ok(pattern(size));
-    route.chunked = !sizeKnown;
+    route.chunked = framing == QLatin1String("chunked");
+    route.contentLength = framing == QLatin1String("length");
     m_server->route("/big.bin", route);
 
     emit m_controller->signalurltodownload(m_server->url(QStringLiteral("big.bin")), QStringLiteral("DATA/MEDIA/"), 0);
@@ -185,6 +213,7 @@ void TestTransfer::downloadFails_data()
     QTest::newRow("body cut short") << "cut";
     QTest::newRow("stalled body") << "stall";
     QTest::newRow("redirect to a missing file") << "redirect404";
+    QTest::newRow("target is a folder") << "folder";
 }
 
 void TestTransfer::downloadFails()
@@ -208,13 +237,23 @@ void TestTransfer::downloadFails()
     }
     m_server->route("/media/a.jpg", route);
     const QString file = target(QUrl(url).fileName());
-    m_data->writeFile(file, "previous good copy");
+    const bool folder = kind == QLatin1String("folder");
+    if (folder)
+        QDir().mkpath(file + QStringLiteral("/inside"));
+    else
+        m_data->writeFile(file, "previous good copy");
 
     emit m_controller->signalurltodownload(url, QStringLiteral("DATA/MEDIA/"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
     QTest::qWait(kWatchdogMs * 2); // a late end must not add a second status
 
     QCOMPARE(values(kDownload), (QList<int>{1, 3}));
+    if (folder) {
+        QVERIFY(QFileInfo(file + QStringLiteral("/inside")).isDir());
+        QVERIFY(!values(kConnect).contains(1)); // the server was not at fault
+        QVERIFY(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files).isEmpty());
+        return;
+    }
     QCOMPARE(values(kConnect), QList<int>{1});
     QCOMPARE(TempDataDir::readFile(file), QByteArray("previous good copy"));
     QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files).size(), 1);
@@ -231,6 +270,15 @@ void TestTransfer::redirectIsFollowed()
     QCOMPARE(values(kDownload), (QList<int>{1, 2}));
     QCOMPARE(TempDataDir::readFile(target(QStringLiteral("logo.png"))), body);
     QCOMPARE(m_server->requests().size(), 2);
+}
+
+void TestTransfer::urlWithoutFileName()
+{
+    m_server->route("/portal/", TestHttpRoute::ok("<html>page</html>", "text/html"));
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("portal/")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY(ended(kDownload));
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(TempDataDir::readFile(target(QStringLiteral("index.html"))), QByteArray("<html>page</html>"));
 }
 
 void TestTransfer::unsafeTargetsAreRefused_data()
@@ -375,6 +423,32 @@ void TestTransfer::uploadStallLeavesDownloadRunning()
     QCOMPARE(values(kUpload), (QList<int>{1, 3}));
     QCOMPARE(values(kDownload), (QList<int>{1, 2}));
     QCOMPARE(TempDataDir::readFile(target(QStringLiteral("slow.bin"))), pattern(60000));
+}
+
+void TestTransfer::serviceOptions()
+{
+    // The companion service's set: a long first arm, a short re-arm, the speed
+    // flag for any size, and one watchdog for both kinds.
+    TransferOptions service = TransferOptions::service(m_server->baseUrl());
+    service.firstArmMs = 1500;
+    service.progressArmMs = kWatchdogMs;
+    makeController(service);
+    TestHttpRoute late = TestHttpRoute::ok(pattern(1000));
+    late.delayMs = 800; // later than the re-arm interval, sooner than the first arm
+    m_server->route("/late.txt", late);
+    TestHttpRoute stalls = TestHttpRoute::ok(pattern(100000));
+    stalls.stallAfter = 5000;
+    m_server->route("/stalls.bin", stalls);
+
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("late.txt")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(values(kSpeed).size(), 1);
+
+    m_statuses.clear();
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("stalls.bin")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
+    QCOMPARE(values(kDownload), (QList<int>{1, 3}));
 }
 
 void TestTransfer::tls()

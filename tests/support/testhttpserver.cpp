@@ -189,6 +189,8 @@ private:
                 m_request.path = q < 0 ? m_request.target : m_request.target.left(q);
                 m_request.query = q < 0 ? QByteArray() : m_request.target.mid(q + 1);
                 m_request.headers = parseHeaderLines(lines);
+                if (m_request.header("Expect").toLower() == "100-continue")
+                    m_socket->write("HTTP/1.1 100 Continue\r\n\r\n");
                 if (m_request.header("Transfer-Encoding").toLower().contains("chunked")) {
                     m_state = State::ChunkedBody;
                 } else {
@@ -278,6 +280,8 @@ private:
         m_socket->write(head);
         m_sent = 0;
         m_bodyDone = isHead;
+        m_pauseDone = false;
+        m_pausing = false;
         m_allowance = 0;
         if (r.bytesPerSecond > 0)
             m_throttle.start();
@@ -293,7 +297,7 @@ private:
 
     void pump()
     {
-        if (m_closed || m_state != State::Answering)
+        if (m_closed || m_state != State::Answering || m_pausing)
             return;
         const TestHttpRoute &r = m_route;
         while (!m_bodyDone && m_socket->bytesToWrite() < kHighWater) {
@@ -302,6 +306,18 @@ private:
                 max = qMin(max, r.stallAfter - m_sent);
             if (r.closeAfter >= 0)
                 max = qMin(max, r.closeAfter - m_sent);
+            if (r.pauseAfter >= 0 && !m_pauseDone) {
+                if (m_sent >= r.pauseAfter) {
+                    m_pauseDone = true;
+                    m_pausing = true;
+                    QTimer::singleShot(r.pauseMs, this, [this] {
+                        m_pausing = false;
+                        pump();
+                    });
+                    return;
+                }
+                max = qMin(max, r.pauseAfter - m_sent);
+            }
             if (r.bytesPerSecond > 0)
                 max = qMin(max, m_allowance);
             if (r.closeAfter >= 0 && m_sent >= r.closeAfter) {
@@ -357,6 +373,8 @@ private:
     qint64 m_sent = 0;
     qint64 m_allowance = 0;
     bool m_bodyDone = false;
+    bool m_pauseDone = false;
+    bool m_pausing = false;
     bool m_keepAlive = true;
     bool m_closed = false;
     QTimer m_throttle;

@@ -52,6 +52,8 @@ struct TestHttpRoute
     bool contentLength = true;  // send Content-Length (ignored when chunked)
     bool chunked = false;
     int delayMs = 0;            // before the status line
+    qint64 pauseAfter = -1;     // after this many body bytes (0: right after the headers)...
+    int pauseMs = 0;            // ...wait this long, then send the rest
     qint64 stallAfter = -1;     // stop sending after this many body bytes, keep the connection
     qint64 closeAfter = -1;     // close the connection after this many body bytes
     QByteArray redirectTo;      // answers 302 with this Location
@@ -63,7 +65,9 @@ struct TestHttpRoute
 };
 
 // A scriptable HTTP/1.1 server on the loopback. Unknown paths answer 404.
-// Connections are kept alive as HTTP/1.1 asks.
+// Connections are kept alive as HTTP/1.1 asks. Used as a proxy, it sees the
+// whole URL as the path ("http://host/file"), so routes can name outside hosts
+// without any outside connection.
 class TestHttpServer : public QTcpServer
 {
     Q_OBJECT

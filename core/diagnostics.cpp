@@ -1,0 +1,193 @@
+#include "diagnostics.h"
+
+#include "classversion.h"
+#include "clock.h"
+#include "datapath.h"
+#include "logs.h"
+#include "settings.h"
+
+#include <QCoreApplication>
+#include <QDate>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QTextStream>
+#include <QThread>
+
+#include <atomic>
+#include <mutex>
+
+namespace {
+
+std::atomic<bool> fileFlag{false};
+std::atomic<bool> liveFlag{false};
+
+// One lock for the live buffer, the daily debug file and the companion
+// command file: the transfer threads log as well as the GUI thread.
+std::mutex outputLock;
+QString liveBuffer;
+
+// Set while this thread is inside the handler. The writers it calls log their
+// own failures through qDebug; those messages are dropped rather than
+// re-entering the handler (and its lock) without end.
+thread_local bool handling = false;
+
+const QString fatalDisplayCommand = QStringLiteral("ERRORMESSAGE: Fatal Error HDMI");
+const QString dateFormat = QStringLiteral("dd/MM/yyyy");
+
+bool isFatalDisplayError(QtMsgType type, const QString &text)
+{
+    if (classVersion::System() == QLatin1String("ubuntu")
+        && text.contains(QLatin1String("Warning: QXcbConnection: XCB error")))
+        return true;
+    return (type == QtCriticalMsg || type == QtFatalMsg)
+        && text.contains(QLatin1String("Could not queue DRM page flip on screen HDMI"));
+}
+
+// Joins the command to what the companion service has not run yet, instead
+// of overwriting it.
+void handFatalDisplayError()
+{
+    const QString file = QStringLiteral("DATA/WARDEL.txt");
+    const QString key = QStringLiteral("#200#");
+    {
+        std::lock_guard<std::mutex> lock(outputLock);
+        // Asked only of an existing file: the reader's own failure line would
+        // come back here, where Qt prints it on the console instead.
+        const QString pending = QFileInfo::exists(dataPath(file)) ? getParam(key, file) : QString();
+        if (pending.isEmpty() || pending == QLatin1String("NULL") || pending == QLatin1String("0"))
+            setParam(key, fatalDisplayCommand, file);
+        else if (!pending.split(';').contains(fatalDisplayCommand))
+            setParam(key, pending + ';' + fatalDisplayCommand, file);
+    }
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        QCoreApplication::quit();
+    else
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+}
+
+} // namespace
+
+namespace diagnostics {
+
+bool fileDebug() { return fileFlag.load(); }
+void setFileDebug(bool on) { fileFlag.store(on); }
+bool liveDebug() { return liveFlag.load(); }
+
+void appendLiveDebug(const QString &text)
+{
+    const QString line = QStringLiteral("**") + korvo::now().toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("** ")
+        + text + '\n';
+    std::lock_guard<std::mutex> lock(outputLock);
+    // Copied, not shared: the buffer's text never holds another thread's data.
+    liveBuffer.append(line.constData(), line.size());
+}
+
+QString takeLiveDebug()
+{
+    std::lock_guard<std::mutex> lock(outputLock);
+    QString taken;
+    taken.swap(liveBuffer);
+    return taken;
+}
+
+QString formatMessage(QtMsgType type, const QString &message)
+{
+    switch (type) {
+    case QtDebugMsg:
+        return QStringLiteral("Debug: %1").arg(message);
+    case QtWarningMsg:
+        return QStringLiteral("Warning: %1").arg(message);
+    case QtCriticalMsg:
+        return QStringLiteral("Critical: %1").arg(message);
+    case QtFatalMsg:
+        return QStringLiteral("Fatal: %1").arg(message);
+    case QtInfoMsg:
+        return QStringLiteral("<font color='yellow'>Info: %1</font>").arg(message);
+    }
+    return QString();
+}
+
+} // namespace diagnostics
+
+void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &message)
+{
+    if (handling)
+        return;
+    struct Guard {
+        Guard() { handling = true; }
+        ~Guard() { handling = false; }
+    } guard;
+
+    const QString text = diagnostics::formatMessage(type, message);
+    if (!text.isEmpty()) {
+        if (fileFlag.load()) {
+            const QString folder = dataPath(QString());
+            std::lock_guard<std::mutex> lock(outputLock);
+            writeDailyLog(folder, QStringLiteral("Qdebug"), text);
+        }
+        if (liveFlag.load())
+            diagnostics::appendLiveDebug(text);
+    }
+    if (isFatalDisplayError(type, text))
+        handFatalDisplayError();
+}
+
+bool checkDebugActif()
+{
+    const QString path = dataPath(QStringLiteral("DebugActif.txt"));
+    qDebug().noquote() << QStringLiteral("Vérification de la debug: ") + path;
+    const QDate today = korvo::now().date();
+    QFile file(path);
+
+    if (!QFileInfo::exists(path)) {
+        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+            qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n");
+            return false;
+        }
+        QTextStream(&file) << today.toString(dateFormat);
+        return true;
+    }
+
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
+        qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" read\n");
+        return false;
+    }
+    const QString firstLine = QTextStream(&file).readLine();
+    file.close();
+    const QDate start = QDate::fromString(firstLine.trimmed(), dateFormat);
+    const QDate end = start.addDays(5);
+    qDebug().noquote() << "Date du jour:" << today.toString(dateFormat);
+    qDebug().noquote() << "Debug actif à partir de" << start.toString(dateFormat) << "jusqu'au" << end.toString(dateFormat);
+    if (!start.isValid() || today < start || today > end)
+        return false;
+    qDebug() << "***************************Enregistrement QDebug Actif*********************************";
+    return true;
+}
+
+void activeDebug()
+{
+    qDebug() << "DebugActif activée!!!";
+    fileFlag.store(true);
+}
+
+void desactiveDebug()
+{
+    qDebug() << "DebugActif désactivée!!!";
+    fileFlag.store(false);
+}
+
+void activeDebugLive()
+{
+    liveFlag.store(true);
+    qDebug() << "DebugActif LIVE activée!!!";
+}
+
+void desactiveDebugLive()
+{
+    qDebug() << "DebugActif LIVE désactivée!!!";
+    liveFlag.store(false);
+}

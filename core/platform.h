@@ -1,0 +1,11 @@
+#pragma once
+
+#include <QString>
+
+// The platform name of this device: the product type, refined on a Raspberry
+// Pi by its model file into "raspberry4" or "raspberry3". KORVO_PLATFORM,
+// when set, is the answer.
+QString detectPlatform();
+// Same, with the system's product version given (QSysInfo::productVersion()
+// otherwise).
+QString detectPlatform(const QString &productVersion);
