@@ -5,7 +5,7 @@
 //     measured, beside an empty scene measured the same way (the baseline).
 // Usage: bench_player_soak [soak minutes, default 20] [idle seconds, default 60]
 
-#include "screentypes.h"
+#include "qmltypes.h"
 
 #include <QApplication>
 #include <QDir>
@@ -146,7 +146,7 @@ int main(int argc, char **argv)
     qputenv("KORVO_PLATFORM", "ubuntu");
     QtWebView::initialize();
     QApplication app(argc, argv);
-    registerScreenTypes();
+    registerPlayerQmlTypes();
     const int minutes = argc > 1 ? QString::fromLocal8Bit(argv[1]).toInt() : 20;
     const int idleSeconds = argc > 2 ? QString::fromLocal8Bit(argv[2]).toInt() : 60;
 

@@ -1,5 +1,5 @@
 #include "screenfixture.h"
-#include "screentypes.h"
+#include "qmltypes.h"
 
 #include <QApplication>
 #include <QQmlComponent>
@@ -17,7 +17,7 @@ int runScreenTest(int argc, char **argv, QObject *test)
     QtWebView::initialize();
     QApplication app(argc, argv);
     app.setAttribute(Qt::AA_Use96Dpi, true);
-    registerScreenTypes();
+    registerPlayerQmlTypes();
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(test, argc, argv);
 }
