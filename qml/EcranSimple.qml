@@ -1029,7 +1029,7 @@ Rectangle {
         }
     }
 
-    // The analogue clock animates its hands: it exists only while shown.
+    // The analogue clock animates its hands: it exists only while shown in a shown zone.
     Item {
         id: clockLayer
         anchors.fill: parent
@@ -1038,7 +1038,7 @@ Rectangle {
         property int backgroundOpacity: 1
         Loader {
             anchors.fill: parent
-            active: clockLayer.opacity > 0
+            active: clockLayer.opacity > 0 && zone.opacity > 0
             sourceComponent: Clock {
                 imageBackgroundOpacity: clockLayer.backgroundOpacity
                 city: "Paris"
@@ -1075,7 +1075,7 @@ Rectangle {
         }
     }
 
-    // The scrolling text runs its animation for ever: it exists only while shown.
+    // The scrolling text runs its animation for ever: it exists only while shown in a shown zone.
     Item {
         id: textLayer
         objectName: "textLayer"
@@ -1087,7 +1087,7 @@ Rectangle {
         property string backgroundColor: "#000000"
         Loader {
             anchors.fill: parent
-            active: textLayer.opacity > 0
+            active: textLayer.opacity > 0 && zone.opacity > 0
             sourceComponent: TextDefilement {
                 textDefilement: textLayer.text
                 textColor: textLayer.textColor

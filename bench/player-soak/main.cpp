@@ -201,13 +201,14 @@ int main(int argc, char **argv)
         std::printf("%6d  %6lld  %6.1f\n", m, counter.slides, samples.last().second);
         std::fflush(stdout);
     }
-    // Growth after the warm-up (the first minute), per thousand slides.
-    if (samples.size() >= 2) {
-        const auto &first = samples.first();
+    // Growth after the warm-up (the first three minutes of a longer run), per thousand slides.
+    const int warmUp = minutes > 4 ? 3 : 1;
+    if (samples.size() > warmUp) {
+        const auto &first = samples.at(warmUp - 1);
         const auto &last = samples.last();
         const double perThousand = (last.second - first.second) * 1000.0 / qMax<qint64>(1, last.first - first.first);
-        std::printf("growth after warm-up: %.2f MB over %lld slides = %.3f MB per 1000 slides\n",
-                    last.second - first.second, last.first - first.first, perThousand);
+        std::printf("growth after %d minute(s) of warm-up: %.2f MB over %lld slides = %.3f MB per 1000 slides\n",
+                    warmUp, last.second - first.second, last.first - first.first, perThousand);
     }
 
     const double idle = idleCpuPercent(root, pictures.first(), idleSeconds);
