@@ -24,6 +24,8 @@ private slots:
     void zoneWithNothingInItsWindowsStops();
     void endOfLoopReport();
     void remoteCommandFreezesAndResumes();
+    void stopCancelsTheScheduledStart();
+    void pictureWithoutOpacityShowsFully();
 
 public slots:
     void recordIndex();
@@ -388,6 +390,32 @@ void TestZoneLoop::remoteCommandFreezesAndResumes()
     QCOMPARE(slideTimer()->property("interval").toInt(), 3000 - frozen + 800);
     QCOMPARE(m_zone->root()->property("settempsEcoule").toInt(), frozen);
     QTRY_VERIFY(m_zone->root()->property("tempsEcoule").toInt() > frozen);
+    m_zone->call("initStop");
+}
+
+void TestZoneLoop::stopCancelsTheScheduledStart()
+{
+    setLists({{"playlistType", QStringList{"IMAGE"}},
+              {"playlistImage", QStringList{fileUrl("IMAGE/s.png", png(Qt::green))}}});
+    // One step, then a stop before its start 10 ms later.
+    m_zone->call("goToNextMediaTime");
+    QCOMPARE(layer("myImage")->property("opacity").toReal(), 1.0);
+    m_zone->call("initStop");
+    QTest::qWait(200);
+    QVERIFY(!m_zone->root()->property("slideEnCours").toBool());
+    QCOMPARE(m_zone->root()->property("tempsEcoule").toInt(), 0);
+}
+
+void TestZoneLoop::pictureWithoutOpacityShowsFully()
+{
+    setLists({{"playlistType", QStringList{"IMAGE", "IMAGE"}},
+              {"playlistOpacity", QStringList{"", "40"}},
+              {"playlistImage", QStringList{fileUrl("IMAGE/o.png", png(Qt::red)), fileUrl("IMAGE/q.png", png(Qt::red))}}});
+    m_zone->call("goToNextMediaTime");
+    QCOMPARE(layer("myImage")->property("opacity").toReal(), 1.0);
+    m_zone->root()->setProperty("index", 1);
+    m_zone->call("goToNextMediaTime");
+    QCOMPARE(layer("myImage")->property("opacity").toReal(), 0.4);
     m_zone->call("initStop");
 }
 
