@@ -201,14 +201,26 @@ int main(int argc, char **argv)
         std::printf("%6d  %6lld  %6.1f\n", m, counter.slides, samples.last().second);
         std::fflush(stdout);
     }
-    // Growth after the warm-up (the first three minutes of a longer run), per thousand slides.
+    // Growth after the warm-up (the first three minutes of a longer run): the
+    // least-squares slope of the resident memory against the slide count, per
+    // thousand slides, with the range of the samples (picture buffers come and go).
     const int warmUp = minutes > 4 ? 3 : 1;
-    if (samples.size() > warmUp) {
-        const auto &first = samples.at(warmUp - 1);
-        const auto &last = samples.last();
-        const double perThousand = (last.second - first.second) * 1000.0 / qMax<qint64>(1, last.first - first.first);
-        std::printf("growth after %d minute(s) of warm-up: %.2f MB over %lld slides = %.3f MB per 1000 slides\n",
-                    warmUp, last.second - first.second, last.first - first.first, perThousand);
+    if (samples.size() > warmUp + 1) {
+        const auto kept = samples.mid(warmUp - 1);
+        double sx = 0, sy = 0, sxx = 0, sxy = 0, low = kept.first().second, high = low;
+        for (const auto &sample : kept) {
+            sx += sample.first;
+            sy += sample.second;
+            sxx += double(sample.first) * sample.first;
+            sxy += sample.first * sample.second;
+            low = qMin(low, sample.second);
+            high = qMax(high, sample.second);
+        }
+        const int n = kept.size();
+        const double slope = (n * sxy - sx * sy) / qMax(1.0, n * sxx - sx * sx);
+        std::printf("after %d minute(s) of warm-up: %lld slides, resident %.1f to %.1f MB, "
+                    "slope %.3f MB per 1000 slides\n",
+                    warmUp, kept.last().first - kept.first().first, low, high, slope * 1000.0);
     }
 
     const double idle = idleCpuPercent(root, pictures.first(), idleSeconds);
