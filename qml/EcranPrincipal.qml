@@ -46,9 +46,9 @@ Rectangle {
     property var managerplaying
     property var intouchmanagement
     property var ecranLED
-    // Addresses on the maker's servers; the player may give its settings here.
-    property string urlExitTablette: "https://link.talvo.fr/zembo/exitTablette.html"
-    property string urlAttente: "https://www.talvo.fr/Download/Patientez.jpg"
+    // Addresses on the maker's link server (built-in host); the player gives its setting here.
+    property string urlExitTablette: "https://link.talvo-signage.com/zembo/exitTablette.html"
+    property string urlAttente: "https://link.talvo-signage.com/Download/Patientez.jpg"
 
     signal qmlSignalTimeBoucle()
     signal qmlSignalPassword()
