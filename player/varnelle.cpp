@@ -2,8 +2,17 @@
 
 #include "classversion.h"
 #include "clock.h"
+#include "accesscode.h"
 #include "controller.h"
 #include "datapath.h"
+#include "deviceactions.h"
+#include "devicecommands.h"
+#include "flamescripts.h"
+#include "musicplaylist.h"
+#include "numclavier.h"
+#include "queueticketpoll.h"
+#include "radiomachine.h"
+#include "scentstatuspoll.h"
 #include "playersettings.h"
 #include "playertext.h"
 #include "qmltypes.h"
@@ -11,6 +20,7 @@
 #include "seams.h"
 #include "timerprocess.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QGridLayout>
@@ -157,6 +167,8 @@ Varnelle::Varnelle(QWidget *parent)
         m_timerSynchro->start();
         m_synchroPeriod = minutes;
     }
+
+    createMediaMachines();
 }
 
 Varnelle::~Varnelle()
@@ -535,6 +547,7 @@ void Varnelle::synchroVideo(int position)
 
 void Varnelle::UpdateVarnelle()
 {
+    uneFoisAuDemarrage = false;
     m_topStore.loadParams(QStringLiteral("VARNELLE/DATA/PLAYER.orvik"), QStringList{QStringLiteral("ALL")});
     checkScreenVersion();
 }
@@ -551,51 +564,256 @@ void Varnelle::slotQuitter() {}
 // ---- Slots whose machines arrive with the rotation, media, feed, price
 // and interruption code ----
 
-void Varnelle::slotResize(int, int, int) {}
-void Varnelle::slotMouseClick() {}
-void Varnelle::slotTouchEvent() {}
-void Varnelle::slotPowerStatus(int) {}
 void Varnelle::UpdateVarnelleIndice(int) {}
-void Varnelle::slotNomAffiche(QString) {}
-void Varnelle::slotNomVideo(QString) {}
-void Varnelle::slotExecutePython() {}
-void Varnelle::slotExit() {}
-void Varnelle::slotPassword() {}
 void Varnelle::slotTempsBoucle() {}
 void Varnelle::slotStopToPlay() {}
-void Varnelle::slotSiteWebVisible() {}
-void Varnelle::slotMousePosition(int, int) {}
 void Varnelle::slotDetectionCamera(QString) {}
 void Varnelle::slotTicketSolvane() {}
-void Varnelle::slotStopExecuteMouse() {}
 void Varnelle::slotPlaylistSlide(int, int, int) {}
-void Varnelle::slotPlaylistSlideMusic(int, int, int) {}
 void Varnelle::slotSetPlaylistSlide() {}
-void Varnelle::slotSetPlaylistSlideMusic() {}
 void Varnelle::slotInfoPrice(QString, QString) {}
-void Varnelle::slotLaunchUrl(QString, int) {}
-void Varnelle::slotExitTablette() {}
 void Varnelle::synchroVisuel() {}
-void Varnelle::slotStatusParfum() {}
 void Varnelle::slotAffichePlaylistEvent(int) {}
 void Varnelle::gotToPlaylistHaute() {}
-void Varnelle::checkEvents() {}
-void Varnelle::processRADIO() {}
 void Varnelle::slotRssLocal() {}
 void Varnelle::slotRefreshRss() {}
 void Varnelle::httpFinished() {}
 void Varnelle::httpReadyRead() {}
 void Varnelle::updateDataTransferProgress(qlonglong, qlonglong) {}
-void Varnelle::slotInfoEventsRetourPost(QString, QString) {}
-void Varnelle::slotActions(int, int, int, int, int) {}
-void Varnelle::readResultCommandExecutePython() {}
-void Varnelle::finishedExecutePython(int, QProcess::ExitStatus) {}
 void Varnelle::readResultCommandFFmpeg() {}
 void Varnelle::finishedFFmeg(int, QProcess::ExitStatus) {}
-void Varnelle::readResultCommandExecuteRadio() {}
-void Varnelle::finishedExecuteRadio(int, QProcess::ExitStatus) {}
-void Varnelle::readResultCommandExecuteMp3() {}
-void Varnelle::finishedExecuteMp3(int, QProcess::ExitStatus) {}
 void Varnelle::slotTraitePrice() {}
 void Varnelle::slotSetHTTPStatus(QString, int) {}
 void Varnelle::slotSynchroPlayer() {}
+
+// ---- Media processes, device actions and touch input ----
+
+void Varnelle::createMediaMachines()
+{
+    // The flame script runs on the first command process, the display alpha
+    // on the second; the python process kills running scripts.
+    m_deviceCommands = new DeviceCommands(m_processCommand2.get(), this);
+    m_flames = new FlameScripts(m_processPython.get(), m_processCommand.get(), m_timerPython, m_deviceCommands,
+                                [this] { return m_actions ? m_actions->luminosite() : 100; }, this);
+    m_actions = new DeviceActions(m_deviceCommands, m_flames, this);
+    connect(m_actions, &DeviceActions::signalNewOlfactif, m_controller.get(), &Controller::signalNewOlfactif);
+    connect(m_actions, &DeviceActions::signalVolume, this,
+            [this](int volume) { m_screen.call(screencalls::setVolume(volume)); });
+    connect(m_actions, &DeviceActions::signalScentPolling, this, [this](bool run) {
+        if (run)
+            m_timerParfum->start();
+        else
+            m_timerParfum->stop();
+    });
+    m_scentPoll = new ScentStatusPoll(this);
+    connect(m_scentPoll, &ScentStatusPoll::signalStatusOlfactif, m_controller.get(),
+            &Controller::signalStatusOlfactif);
+
+    m_radio = new RadioMachine(m_processRadio.get(), m_timerRadio, this);
+    m_music = new MusicPlaylist(m_processMp3.get(), m_timerSetPlaylistSlideMusic,
+                                [this] {
+                                    QList<QStringList> names;
+                                    for (const PlayerRecord &record : m_loader->records())
+                                        names.append(record.SLIDENAMEVIDEO);
+                                    return names;
+                                },
+                                this);
+    m_music->setSoundOutputCode(m_soundOutputCode);
+    connect(m_music, &MusicPlaylist::signalStatusMusic, this, &Varnelle::signalStatusMusic);
+
+    m_eventsPoll = new QueueTicketPoll(m_timerEvents, this);
+    connect(m_eventsPoll, &QueueTicketPoll::signalInfoEvents, m_controller.get(), &Controller::signalInfoEvents);
+    connect(m_eventsPoll, &QueueTicketPoll::signalOpenWebApp, this,
+            [this] { m_screen.call(screencalls::startTactile()); });
+}
+
+void Varnelle::syncActionState()
+{
+    etat_veille = m_actions->etatVeille();
+    m_volume = m_actions->volume();
+    m_parfum = m_actions->parfum();
+    m_lumino = m_actions->luminosite();
+}
+
+void Varnelle::startEventsPoll(const QString &idAgency)
+{
+    m_eventsPoll->setAgency(idAgency);
+    m_timerEvents->start();
+}
+
+void Varnelle::processRADIO() { m_radio->step(); }
+void Varnelle::slotNomVideo(QString Nom) { m_radio->onVideoName(Nom); }
+void Varnelle::readResultCommandExecuteRadio() { m_radio->output(); }
+void Varnelle::finishedExecuteRadio(int, QProcess::ExitStatus) { m_radio->finished(); }
+
+void Varnelle::slotPlaylistSlideMusic(int cmd, int indexPlaylist, int indexSlide)
+{
+    m_music->command(cmd, indexPlaylist, indexSlide, m_loader->records().size());
+}
+
+void Varnelle::slotSetPlaylistSlideMusic() { m_music->step(); }
+void Varnelle::readResultCommandExecuteMp3() { m_music->output(); }
+void Varnelle::finishedExecuteMp3(int, QProcess::ExitStatus) { m_music->finished(); }
+
+void Varnelle::slotNomAffiche(QString Nom)
+{
+    const bool flamme = m_flames->onDisplayName(Nom);
+    if (!uneFoisAuDemarrage)
+        startupInitialisation(Nom, flamme);
+}
+
+void Varnelle::startupInitialisation(const QString &name, bool flamme)
+{
+    const bool lumeo = classVersion::Marque() == QLatin1String("LUMEO");
+    if (flamme && !lumeo) {
+        mem_command = 3;
+        return;
+    }
+    if (!flamme && m_flames->running())
+        return;
+    uneFoisAuDemarrage = true;
+    m_tempsEcoule = 0;
+    mem_indexSlide = 0;
+    if (flamme) {
+        playertext::log(QStringLiteral("Initialisation Flamme pour LUMEO au démarrage!!!") + name);
+        mem_command = 1;
+        mem_indexPlaylist = m_numeroPlaylist;
+    } else {
+        playertext::log(QStringLiteral("Initialisation TALVO au démarrage!!!") + name);
+        mem_command = 3;
+        mem_indexPlaylist = 0;
+    }
+    const DeviceActions::Values values = flamme ? m_actions->lumeoStartValues() : DeviceActions::Values{};
+    syncActionState();
+    slotPlaylistSlide(mem_command, mem_indexPlaylist, mem_indexSlide);
+    emit signalStatus(true, mem_indexPlaylist, mem_indexSlide, m_tempsEcoule, mem_command, etat_veille,
+                      etat_parfum, m_volume, m_parfum, m_lumino);
+    if (flamme) {
+        slotActions(etat_veille, etat_parfum, values.volume, values.parfum, values.luminosite);
+        m_timerParfum->start();
+    }
+}
+
+void Varnelle::slotExecutePython() { m_flames->step(); }
+void Varnelle::readResultCommandExecutePython() { m_flames->killOutput(); }
+void Varnelle::finishedExecutePython(int, QProcess::ExitStatus) { m_flames->killFinished(); }
+
+void Varnelle::slotActions(int etat_veille, int etat_parfum, int volume, int parfum, int luminosite)
+{
+    m_actions->apply(etat_veille, etat_parfum, volume, parfum, luminosite);
+    syncActionState();
+}
+
+void Varnelle::slotStatusParfum() { m_scentPoll->step(); }
+void Varnelle::checkEvents() { m_eventsPoll->step(); }
+void Varnelle::slotInfoEventsRetourPost(QString error, QString events) { m_eventsPoll->onAnswer(error, events); }
+
+void Varnelle::slotMouseClick()
+{
+    playertext::log(QStringLiteral("Mouse click"));
+    m_clickCount = touchinput::nextCount(m_clickCount);
+    m_screen.setProperty("mouseClick", QString::number(m_clickCount));
+}
+
+void Varnelle::slotTouchEvent()
+{
+    m_touchCount = touchinput::nextCount(m_touchCount);
+    m_screen.setProperty("touchEvent", m_touchCount);
+}
+
+void Varnelle::slotMousePosition(int x, int y)
+{
+    m_screen.setProperty("mouseX", x);
+    m_screen.setProperty("mouseY", y);
+}
+
+void Varnelle::slotLaunchUrl(QString Url, int tps)
+{
+    m_screen.call(touchinput::launchUrl(Url, tps, touchinput::tabletExitPage()));
+}
+
+void Varnelle::slotExitTablette()
+{
+    m_screen.call(screencalls::showLocalSiteWebTactile(touchinput::tabletExitPage(), QStringLiteral("0")));
+}
+
+void Varnelle::slotExit()
+{
+    m_eventsPoll->onWebAppClosed();
+    playertext::log(QStringLiteral("--------signalStartExecuteMouse-------"));
+    emit signalStartExecuteMouse();
+}
+
+void Varnelle::slotStopExecuteMouse()
+{
+    playertext::log(QStringLiteral("--------slotStopExecuteMouse-------"));
+    emit signalStopExecuteMouse();
+}
+
+void Varnelle::slotSiteWebVisible()
+{
+    playertext::log(timePrefix() + QStringLiteral("slotSiteWebVisible"));
+    const QString system = classVersion::System();
+    if (system != QLatin1String("raspbian") && system != QLatin1String("ios")) {
+        hide();
+        show();
+    }
+}
+
+void Varnelle::slotPassword()
+{
+    playertext::log(timePrefix() + QStringLiteral("################Slot Password Activate###################"));
+    qmlInit();
+    QString typed;
+    {
+        NumClavier keypad(false, m_Largeur, m_Hauteur, this);
+        keypad.setPrompt(tr("Mot De Passe:"), QString(), QString());
+        keypad.setWindowFlags(keypad.windowFlags() | Qt::FramelessWindowHint);
+        if (classVersion::System() == QLatin1String("android"))
+            keypad.showFullScreen();
+        keypad.exec();
+        typed = keypad.getText();
+    }
+    UpdateVarnelle();
+    if (!accesscode::matches(typed))
+        return;
+    accesscode::requestWatchdogStop();
+    QCoreApplication::quit();
+}
+
+void Varnelle::slotResize(int w, int h, int)
+{
+    m_Largeur = w;
+    m_Hauteur = h;
+    playertext::log(timePrefix() + QStringLiteral("Varnelle->m_Largeur: ") + QString::number(w));
+    playertext::log(timePrefix() + QStringLiteral("Varnelle->m_Hauteur: ") + QString::number(h));
+    setMinimumSize(w, h);
+    const QPixmap background(classVersion::Background());
+    if (!background.isNull())
+        m_frameLabel->setPixmap(background.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (m_quickView)
+        m_container->setMaximumSize(w, h);
+    else
+        m_quickWidget->setMaximumSize(w, h);
+    m_screen.setProperty("width", w);
+    m_screen.setProperty("height", h);
+    if (m_memIndicePlayerUpdate >= 0)
+        UpdateVarnelle();
+}
+
+void Varnelle::slotPowerStatus(int status)
+{
+    playertext::log(QStringLiteral("PowerStatus=") + QString::number(status));
+    switch (m_power.set(status, m_timerRefreshRss)) {
+    case PowerStatus::Change::Standby:
+        m_screen.setProperty("intervalTimeRefresh", PowerStatus::standbyRefreshMs);
+        qmlInit();
+        break;
+    case PowerStatus::Change::Awake:
+        m_screen.setProperty("intervalTimeRefresh", PowerStatus::awakeRefreshMs);
+        UpdateVarnelle();
+        break;
+    case PowerStatus::Change::None:
+        break;
+    }
+}

@@ -4,11 +4,13 @@
 #include "paramstore.h"
 #include "playerfileloader.h"
 #include "qmlscreen.h"
+#include "touchinput.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +18,13 @@
 #include <memory>
 
 class Controller;
+class DeviceActions;
+class DeviceCommands;
+class FlameScripts;
+class MusicPlaylist;
+class QueueTicketPoll;
+class RadioMachine;
+class ScentStatusPoll;
 class QLabel;
 class QNetworkAccessManager;
 class QQuickView;
@@ -121,6 +130,17 @@ public:
     int soundOutputCode() const { return m_soundOutputCode; }
     int synchroPeriodMinutes() const { return m_synchroPeriod; }
 
+    // Media processes, device actions and the queue-ticket poll.
+    RadioMachine *radio() const { return m_radio; }
+    MusicPlaylist *music() const { return m_music; }
+    FlameScripts *flames() const { return m_flames; }
+    DeviceActions *deviceActions() const { return m_actions; }
+    QueueTicketPoll *eventsPoll() const { return m_eventsPoll; }
+    // Starts the queue-ticket poll for an agency (queue-ticket web app).
+    void startEventsPoll(const QString &idAgency);
+    int powerStatus() const { return m_power.status(); }
+    QSize playerSize() const { return QSize(m_Largeur, m_Hauteur); }
+
 signals:
     void signalConnexionCameraOK();
     void signalStartExecuteMouse();
@@ -204,6 +224,9 @@ private:
     void createScreenView();
     void connectScreenSignals();
     void emitStatus();
+    void createMediaMachines();
+    void syncActionState();
+    void startupInitialisation(const QString &name, bool flamme);
 
     // Screen.
     QQuickWidget *m_quickWidget = nullptr;
@@ -269,4 +292,19 @@ private:
     int m_synchroPeriod = 0;
     QString m_codePostal;
     QString m_ville;
+
+    // Media processes, device actions and touch input.
+    DeviceCommands *m_deviceCommands = nullptr;
+    FlameScripts *m_flames = nullptr;
+    DeviceActions *m_actions = nullptr;
+    RadioMachine *m_radio = nullptr;
+    MusicPlaylist *m_music = nullptr;
+    ScentStatusPoll *m_scentPoll = nullptr;
+    QueueTicketPoll *m_eventsPoll = nullptr;
+    PowerStatus m_power;
+    bool uneFoisAuDemarrage = false;
+    int m_clickCount = 0;
+    int m_touchCount = 0;
+    int m_Largeur = 0;
+    int m_Hauteur = 0;
 };
