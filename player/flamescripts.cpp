@@ -113,8 +113,9 @@ void FlameScripts::step()
             indice_python = 100;
             break;
         }
-        if (NomAffichePython.startsWith(kFlammeAt))
-            m_running = true;
+        // Every started script counts as running, "sole_normal.py" too, so
+        // the next slide without a flame or a standby ends it.
+        m_running = true;
         startScript(scriptFor(NomAffichePython));
         indice_python = 3;
         break;
