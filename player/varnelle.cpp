@@ -727,14 +727,20 @@ void Varnelle::slotMousePosition(int x, int y)
     m_screen.setProperty("mouseY", y);
 }
 
+// The screen recognises the exit page by its address: it gets the one the
+// player sends.
 void Varnelle::slotLaunchUrl(QString Url, int tps)
 {
-    m_screen.call(touchinput::launchUrl(Url, tps, touchinput::tabletExitPage()));
+    const QString exitPage = touchinput::tabletExitPage();
+    m_screen.setProperty("urlExitTablette", exitPage);
+    m_screen.call(touchinput::launchUrl(Url, tps, exitPage));
 }
 
 void Varnelle::slotExitTablette()
 {
-    m_screen.call(screencalls::showLocalSiteWebTactile(touchinput::tabletExitPage(), QStringLiteral("0")));
+    const QString exitPage = touchinput::tabletExitPage();
+    m_screen.setProperty("urlExitTablette", exitPage);
+    m_screen.call(screencalls::showLocalSiteWebTactile(exitPage, QStringLiteral("0")));
 }
 
 void Varnelle::slotExit()

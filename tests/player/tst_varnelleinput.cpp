@@ -199,6 +199,8 @@ void TestVarnelleInput::launchUrlAndExit()
                                       "showLocalSiteWebTactile[\"https://app.example/\",\"30000\"]\n"
                                       "startTactile[]\n"
                                       "showLocalSiteWebTactile[\"https://link.example/zembo/exitTablette.html\",\"0\"]\n"));
+    QCOMPARE(m_player->screen().root()->property("urlExitTablette").toString(),
+             QStringLiteral("https://link.example/zembo/exitTablette.html"));
 }
 
 void TestVarnelleInput::exitRestartsRestingTicketPoll()
