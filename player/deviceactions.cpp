@@ -88,19 +88,18 @@ void DeviceActions::apply(int etatVeille, int, int volume, int parfum, int lumin
     }
     if (luminosite != m_luminosite) {
         m_luminosite = luminosite;
-        setBrightness(luminosite);
+        setBrightness(luminosite, true);
     }
 }
 
-void DeviceActions::setBrightness(int luminosite)
+void DeviceActions::setBrightness(int luminosite, bool dimBelowLimit)
 {
     if (luminosite > 15) {
-        const int alpha = alphaOf(luminosite);
-        playertext::log(QStringLiteral("Valeur Luminosite convertie : ") + QString::number(alpha));
-        m_commands->setAlpha(alpha);
+        m_commands->setBrightness(luminosite);
     } else {
         playertext::log(QStringLiteral("Aucun pilotage d'une luminosité < 15%"));
-        m_commands->setAlpha(38);
+        if (dimBelowLimit)
+            m_commands->setAlpha(38);
     }
     saveLumeo(QStringLiteral("Luminosite"), luminosite);
 }
@@ -129,14 +128,7 @@ void DeviceActions::standby(int luminosite)
     }
     if (lumeo) {
         m_luminosite = 100;
-        if (luminosite > 15) {
-            const int alpha = alphaOf(luminosite);
-            playertext::log(QStringLiteral("Valeur Luminosite convertie : ") + QString::number(alpha));
-            m_commands->setAlpha(alpha);
-        } else {
-            playertext::log(QStringLiteral("Aucun pilotage d'une luminosité < 15%"));
-        }
-        saveLumeo(QStringLiteral("Luminosite"), luminosite);
+        setBrightness(luminosite, false);
         m_commands->run(kAmixer, amixerVolume(m_volume));
         emit signalNewOlfactif(QString::number(diffuserIntensity(m_parfum)));
         m_flames->restartLast();

@@ -46,7 +46,8 @@ signals:
 private:
     bool isLumeo() const;
     void standby(int luminosite);
-    void setBrightness(int luminosite);
+    // Below 16 % the alpha is left alone, or dimmed to 38 when asked.
+    void setBrightness(int luminosite, bool dimBelowLimit);
 
     DeviceCommands *m_commands;
     FlameScripts *m_flames;

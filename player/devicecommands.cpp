@@ -33,6 +33,13 @@ void DeviceCommands::setAlpha(int alpha)
     m_alpha->start(installedProgram(devicepaths::dbusControl), arguments);
 }
 
+void DeviceCommands::setBrightness(int luminosite)
+{
+    const int alpha = alphaOf(luminosite);
+    playertext::log(QStringLiteral("Valeur Luminosite convertie : ") + QString::number(alpha));
+    setAlpha(alpha);
+}
+
 void DeviceCommands::run(const QString &program, const QStringList &arguments, int waitStartMs)
 {
     playertext::log(QStringLiteral("slotActions-->") + commandLine(program, arguments));

@@ -28,6 +28,8 @@ public:
 
     // "/home/ZEMBO/DATA/dbuscontrol.sh setalpha <alpha>" on the alpha process.
     void setAlpha(int alpha);
+    // The alpha of a brightness percentage, logged as converted.
+    void setBrightness(int luminosite);
     // A new process; waits up to waitStartMs for it to start when above 0.
     void run(const QString &program, const QStringList &arguments, int waitStartMs = 0);
 

@@ -126,9 +126,7 @@ void FlameScripts::step()
         break;
     case 4:
         if (m_delay->isValid() == 1) {
-            const int alpha = alphaOf(m_luminosite());
-            playertext::log(QStringLiteral("Valeur Luminosite convertie : ") + QString::number(alpha));
-            m_commands->setAlpha(alpha);
+            m_commands->setBrightness(m_luminosite());
             indice_python = 100;
         }
         break;
