@@ -168,19 +168,23 @@ void TestMediaProcesses::deviceActions()
     if (flameRunning)
         flames.onDisplayName(QStringLiteral("Flamme"));
 
+    // Every command started has ended, so has recorded its call.
+    const auto settled = [&] {
+        return commands.findChildren<QProcess *>().isEmpty() && alpha.state() == QProcess::NotRunning;
+    };
     const QStringList steps = actions.split(QLatin1Char(';'));
     for (int i = 0; i < steps.size(); ++i) {
         if (i == steps.size() - 1) {
-            // Let the earlier commands record before the checked ones.
-            QTest::qWait(150);
+            QTRY_VERIFY(settled());
             m_bin->clear();
         }
         const QStringList v = steps.at(i).split(QLatin1Char(','));
         device.apply(v[0].toInt(), 0, v[1].toInt(), v[2].toInt(), v[3].toInt());
     }
-    if (expected.isEmpty())
-        QTest::qWait(150);
-    QTRY_COMPARE([&] { QStringList c = calls(); c.sort(); return c; }(), expected);
+    QTRY_VERIFY(settled());
+    QStringList recorded = calls();
+    recorded.sort();
+    QCOMPARE(recorded, expected);
 
     const QString file = QStringLiteral("DATA/LUMEO.txt");
     QCOMPARE(getParam("Volume", file) + '/' + getParam("Parfum", file) + '/' + getParam("Luminosite", file), lumeo);
