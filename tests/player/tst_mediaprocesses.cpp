@@ -7,6 +7,7 @@
 #include "musicplaylist.h"
 #include "queueticketpoll.h"
 #include "radiomachine.h"
+#include "scentstatuspoll.h"
 #include "settings.h"
 #include "tempdatadir.h"
 #include "touchinput.h"
@@ -41,6 +42,7 @@ private slots:
     void radioRestartsWithBackOff();
     void radioWithoutAddressIsRefused();
     void queueTicketPoll();
+    void scentStatusEveryThirdTick();
     void touchCounterWraps();
     void launchUrl_data();
     void launchUrl();
@@ -449,6 +451,19 @@ void TestMediaProcesses::queueTicketPoll()
     poll.onWebAppClosed();
     QTRY_COMPARE(asked.size(), before + 1);
     QCOMPARE(open.size(), 1);
+}
+
+void TestMediaProcesses::scentStatusEveryThirdTick()
+{
+    ScentStatusPoll poll;
+    QSignalSpy asked(&poll, &ScentStatusPoll::signalStatusOlfactif);
+    QList<int> sentAt;
+    for (int tick = 1; tick <= 7; ++tick) {
+        poll.step();
+        if (asked.size() > sentAt.size())
+            sentAt << tick;
+    }
+    QCOMPARE(sentAt, (QList<int>{2, 5}));
 }
 
 void TestMediaProcesses::touchCounterWraps()

@@ -8,6 +8,7 @@
 #include "queueticketpoll.h"
 #include "settings.h"
 #include "tempdatadir.h"
+#include "testhttpserver.h"
 #include "varnelle.h"
 
 #include "../core/logcatcher.h"
@@ -35,7 +36,7 @@ private slots:
     void resizeSetsScreenSize();
     void clicksTouchesAndPointer();
     void launchUrlAndExit();
-    void exitRestartsRestingTicketPoll();
+    void ticketPollAgainstServer();
     void lumeoStartKeepsScentLevel();
     void otherBrandStartReportsStatus();
 
@@ -203,20 +204,31 @@ void TestVarnelleInput::launchUrlAndExit()
              QStringLiteral("https://link.example/zembo/exitTablette.html"));
 }
 
-void TestVarnelleInput::exitRestartsRestingTicketPoll()
+void TestVarnelleInput::ticketPollAgainstServer()
 {
-    QSignalSpy asked(m_player->controller(), &Controller::signalInfoEvents);
+    // The ticket server says "no" once, then "yes".
+    TestHttpServer server;
+    QVERIFY(server.listen());
+    int asked = 0;
+    server.route("/", [&asked](const TestHttpRequest &) {
+        return TestHttpRoute::ok(++asked >= 2 ? R"({"data":{"ifTicketsToCall":true}})"
+                                              : R"({"data":{"ifTicketsToCall":false}})",
+                                 "application/json");
+    });
+    m_tmp->writeFile(m_tmp->dataFile(QStringLiteral("DATA/SETTINGS.txt")),
+                     "URL_TICKETS=\"" + server.baseUrl().toUtf8() + "\"\r\n");
     QSignalSpy mouse(m_player.get(), &Varnelle::signalStartExecuteMouse);
+
     m_player->startEventsPoll(QStringLiteral("A7"));
-    QTRY_COMPARE(asked.size(), 1);
-    m_player->slotInfoEventsRetourPost(QString(), QStringLiteral("OUI"));
-    QTRY_COMPARE(m_player->eventsPoll()->stepIndex(), 100);
-    QTRY_VERIFY(values().contains(QStringLiteral("startTactile[]")));
+    QTRY_VERIFY_WITH_TIMEOUT(values().contains(QStringLiteral("startTactile[]")), 15000);
+    QCOMPARE(server.requests().size(), 2);
+    QCOMPARE(server.requests().at(0).urlQuery().queryItemValue(QStringLiteral("idAgency")), QStringLiteral("A7"));
+    QTest::qWait(1500); // resting while the web app is open
+    QCOMPARE(server.requests().size(), 2);
 
     m_player->slotExit();
     QCOMPARE(mouse.size(), 1);
-    QTRY_COMPARE(asked.size(), 2);
-    QCOMPARE(asked.at(1).at(0).toString(), QStringLiteral("A7"));
+    QTRY_COMPARE(server.requests().size(), 3);
 }
 
 void TestVarnelleInput::lumeoStartKeepsScentLevel()
