@@ -16,6 +16,8 @@
 #include <memory>
 
 class Controller;
+class PriceWidget;
+class RssReader;
 class QLabel;
 class QNetworkAccessManager;
 class QQuickView;
@@ -109,6 +111,14 @@ public:
 
     void listPlayerFiles();
     void getPathTicket();
+
+    // News feeds and price pictures, each held by its own helper.
+    void setRssList(const QStringList &types, const QStringList &zones, const QStringList &addresses,
+                    const QStringList &delays, const QString &refreshText, const QString &itemCountText);
+    void clearRssFolder();
+    bool listWidgetPrix();
+    RssReader *rssReader() const { return m_rssReader.get(); }
+    PriceWidget *priceWidget() const { return m_priceWidget.get(); }
 
     // What the later machines and the tests look at.
     const QmlScreen &screen() const { return m_screen; }
@@ -269,4 +279,8 @@ private:
     int m_synchroPeriod = 0;
     QString m_codePostal;
     QString m_ville;
+
+    // After the network manager: the reader's replies go before it.
+    std::unique_ptr<RssReader> m_rssReader;
+    std::unique_ptr<PriceWidget> m_priceWidget;
 };
