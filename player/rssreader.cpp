@@ -43,7 +43,7 @@ QString textOf(const QDomElement &element)
 {
     const QDomNode first = element.firstChild();
     if (first.isText() || first.isCDATASection())
-        return first.toCharacterData().data();
+        return first.nodeValue();
     return QString();
 }
 
@@ -140,8 +140,11 @@ RssFeed parseRss(const QByteArray &document)
     RssFeed feed;
     QDomDocument doc;
     QString error;
-    if (!doc.setContent(document, false, &error))
+    if (!doc.setContent(document, false, &error)) {
+        // A torn or broken file gives no items, not the part before the fault.
         log(QStringLiteral("Error while loading XML file: ") + error);
+        doc = QDomDocument();
+    }
     const QDomElement root = doc.documentElement();
     if (root.tagName() != QLatin1String("rss"))
         return feed;
