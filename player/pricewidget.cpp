@@ -231,6 +231,7 @@ void PriceWidget::startOverlay()
     // at every update); the slide gets a copy with the label burnt in.
     m_outputName = overlayName(o.video, o.text);
     const QString output = dataPath(QStringLiteral("TEMP/") + m_outputName);
+    QDir().mkpath(QFileInfo(output).absolutePath());
     QFile::remove(output);
     m_ffmpeg->start(QStringLiteral("ffmpeg"),
                     {QStringLiteral("-i"), dataPath(QStringLiteral("VARNELLE/") + o.video), QStringLiteral("-i"),
