@@ -32,6 +32,15 @@ Controller::Controller(const TransferOptions &options)
     connect(this, &Controller::signalfileCAPdownload, worker, &Worker::dofileCAPdownload);
     connect(this, &Controller::signalcopyFolder, worker, &Worker::copyFolder);
     connect(this, &Controller::signalMoveFolder, worker, &Worker::MoveFolder);
+    connect(this, &Controller::signalAssociationPlayerHttp, worker, &Worker::doAssociationPlayerHttp);
+    connect(this, &Controller::signalInfoPlayerHttp, worker, &Worker::doInfoPlayerHttp);
+    connect(this, &Controller::signalInfoEvents, worker, &Worker::doInfoEvents);
+    connect(this, &Controller::signalNewSerial, worker, &Worker::doNewSerial);
+    connect(this, &Controller::signalNewPrice, worker, &Worker::doPrice);
+    connect(this, &Controller::signalNewOlfactif, worker, &Worker::doOlfactif);
+    connect(this, &Controller::signalStatusOlfactif, worker, &Worker::doStatusOlfactif);
+    connect(this, &Controller::signalNewNfcTicket, worker, &Worker::doNfcTicket);
+    connect(this, &Controller::signalNewBarCode, worker, &Worker::doBarCode);
 
     workerThread.start(QThread::LowestPriority);
 }

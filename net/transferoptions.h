@@ -25,6 +25,8 @@ struct TransferOptions
     QString productionUploadBase;
     // A failed upload also sends a `Message`.
     bool uploadFailureMessage = false;
+    // A server or local-service request that receives nothing for this long ends as failed.
+    int requestTimeoutMs = 30000;
 
     static TransferOptions player() { return TransferOptions(); }
 

@@ -52,7 +52,10 @@ Worker::Worker(const TransferOptions &options)
       m_targetFile(nullptr),
       m_sourceFile(new QFile(this)),
       m_downloadManager(new QNetworkAccessManager(this)),
-      m_uploadManager(new QNetworkAccessManager(this))
+      m_uploadManager(new QNetworkAccessManager(this)),
+      m_requestManager(new QNetworkAccessManager(this)),
+      m_scentManager(new QNetworkAccessManager(this)),
+      m_requestTimeoutMs(options.requestTimeoutMs)
 {
     m_downloadWatchdog->setSingleShot(true);
     m_uploadWatchdog->setSingleShot(true);
@@ -519,4 +522,184 @@ bool Worker::folderTransfer(int mode, const QString &Source, const QString &Dest
     m_FLAG_Copy = ok ? 2 : 3;
     emit resultReady(kCopyFlag, m_FLAG_Copy);
     return ok;
+}
+
+// ---- management-server and local-service requests ----
+
+void Worker::doAssociationPlayerHttp(QString Compte, QString Login, QString Groupe, QString Serial,
+                                     QString CodeMacAddress, QString Name)
+{
+    sendRequest(servicerequests::Association,
+                servicerequests::association(Compte, Login, Groupe, Serial, CodeMacAddress, Name),
+                &Worker::onPostAnswer, &Worker::onPostFinish);
+    emit signalReadyAssociation(false, QStringLiteral("ASSOCIATION EN COURS"));
+}
+
+void Worker::doInfoPlayerHttp(QString Serial)
+{
+    sendRequest(servicerequests::InfoPlayer, servicerequests::infoPlayer(Serial), &Worker::onInfoPlayerPostAnswer,
+                &Worker::onInfoPlayerPostFinish);
+}
+
+void Worker::doInfoEvents(QString Id)
+{
+    sendRequest(servicerequests::InfoEvents, servicerequests::infoEvents(Id), &Worker::onInfoEventsPostAnswer,
+                &Worker::onInfoEventsPostFinish);
+}
+
+void Worker::doNewSerial(QString TypeSerial, QString macAddress)
+{
+    sendRequest(servicerequests::NewSerial, servicerequests::newSerial(TypeSerial, macAddress),
+                &Worker::onNewSerialPostAnswer, &Worker::onNewSerialPostFinish);
+}
+
+void Worker::doPrice(QString provRef, QString provWidth, QString provHeight, QString serialNumber)
+{
+    sendRequest(servicerequests::Price, servicerequests::price(provRef, provWidth, provHeight, serialNumber),
+                &Worker::onNewPricePostAnswer, &Worker::onNewPricePostFinish);
+}
+
+void Worker::doOlfactif(QString intensity)
+{
+    sendRequest(servicerequests::Olfactif, servicerequests::olfactif(intensity), &Worker::onNewOlfactif,
+                &Worker::onNewOlfactifFinish);
+}
+
+void Worker::doStatusOlfactif()
+{
+    sendRequest(servicerequests::StatusOlfactif, servicerequests::statusOlfactif(), &Worker::onStatusOlfactif,
+                &Worker::onStatusOlfactifFinish);
+}
+
+void Worker::doNfcTicket(QString compte, QString serial)
+{
+    sendRequest(servicerequests::NfcTicket, servicerequests::nfcTicket(compte, serial), &Worker::onNfcTicket,
+                &Worker::onNfcTicketPostFinish);
+}
+
+void Worker::doBarCode(QString id, QString name)
+{
+    m_barCodeName = name;
+    sendRequest(servicerequests::BarCode, servicerequests::barCode(id, name), &Worker::onBarCode,
+                &Worker::onBarCodePostFinish);
+}
+
+void Worker::onPostFinish()
+{
+    const servicerequests::Answer a = endRequest(servicerequests::Association);
+    emit signalReadyAssociation(a.associated, a.error);
+}
+
+void Worker::onInfoPlayerPostFinish()
+{
+    const servicerequests::Answer a = endRequest(servicerequests::InfoPlayer);
+    emit signalReadyInfoPlayer(a.error, a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
+}
+
+void Worker::onNewSerialPostFinish()
+{
+    const servicerequests::Answer a = endRequest(servicerequests::NewSerial);
+    emit signalReadyInfoSerial(a.error, a.value(0), a.value(1));
+}
+
+void Worker::onNewPricePostFinish()
+{
+    const servicerequests::Answer a = endRequest(servicerequests::Price);
+    emit signalReadyPrice(a.error, a.value(0));
+}
+
+void Worker::onInfoEventsPostFinish()
+{
+    const servicerequests::Answer a = endRequest(servicerequests::InfoEvents);
+    emit signalReadyInfoEvents(a.error, a.value(0));
+}
+
+void Worker::onBarCodePostFinish()
+{
+    qDebug() << "onBarCodePostFinish ";
+    const servicerequests::Answer a = endRequest(servicerequests::BarCode);
+    emit signalReadyStatusQrcode(a.error, a.value(0));
+}
+
+void Worker::onStatusOlfactifFinish()
+{
+    const servicerequests::Answer a = endRequest(servicerequests::StatusOlfactif);
+    emit signalReadyStatusOlfactif(a.error, a.value(0), a.value(1), a.value(2), a.value(3), a.value(4));
+}
+
+void Worker::sendRequest(servicerequests::Kind kind, const servicerequests::Form &form, ReplySlot answer,
+                         ReplySlot end)
+{
+    if (QNetworkReply *previous = m_requestReplies[kind]) {
+        // One reply per kind: the older request is given up, so its late end cannot take the new one's place.
+        qDebug() << "Request replaced before its answer:" << previous->url().path();
+        m_requestReplies[kind] = nullptr;
+        disconnect(previous, nullptr, this, nullptr);
+        previous->abort();
+        previous->deleteLater();
+    }
+    m_requestAnswers[kind].clear();
+
+    QNetworkAccessManager *manager = form.localService ? m_scentManager : m_requestManager;
+    QNetworkRequest request(form.url);
+    if (form.prepared) {
+        if (m_options.useProxy)
+            applyProxy(manager, form.url);
+        prepare(request, m_options.downloadTls10Systems);
+    }
+    request.setTransferTimeout(m_requestTimeoutMs);
+    for (const auto &header : form.headers)
+        request.setRawHeader(header.first, header.second);
+    qDebug() << qPrintable(form.logLine);
+
+    QNetworkReply *reply;
+    if (!form.parts.isEmpty()) {
+        auto *multiPart = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+        for (const auto &field : form.parts) {
+            QHttpPart part;
+            part.setRawHeader("Content-Disposition", "form-data; name=\"" + field.first + "\"");
+            part.setBody(field.second);
+            multiPart->append(part);
+        }
+        reply = manager->post(request, multiPart);
+        multiPart->setParent(reply);
+    } else if (form.method == "GET") {
+        reply = manager->get(request);
+    } else {
+        reply = manager->post(request, form.body);
+    }
+    m_requestReplies[kind] = reply;
+    connect(reply, &QIODevice::readyRead, this, answer);
+    connect(reply, &QNetworkReply::finished, this, end);
+}
+
+void Worker::collectAnswer(servicerequests::Kind kind)
+{
+    if (QNetworkReply *reply = m_requestReplies[kind])
+        m_requestAnswers[kind] += reply->readAll();
+}
+
+servicerequests::Answer Worker::endRequest(servicerequests::Kind kind)
+{
+    QNetworkReply *reply = m_requestReplies[kind];
+    if (!reply)
+        return servicerequests::failed(kind, tr("no reply"));
+    collectAnswer(kind);
+    m_requestReplies[kind] = nullptr;
+    disconnect(reply, nullptr, this, nullptr);
+    reply->deleteLater();
+    const QByteArray body = m_requestAnswers[kind];
+    m_requestAnswers[kind].clear();
+
+    // Only the transfer time-out cancels a reply that is still ours.
+    QString failure = reply->error() == QNetworkReply::OperationCanceledError
+        ? tr("no answer within %1 s").arg(m_requestTimeoutMs / 1000.0)
+        : replyFailure(reply).section(QLatin1Char('/'), -1);
+    if (!failure.isEmpty()) {
+        qDebug() << servicerequests::failedLog(kind) << failure;
+        return servicerequests::failed(kind, failure);
+    }
+    const servicerequests::Answer answer = servicerequests::parse(kind, body, m_Serial, m_barCodeName);
+    qDebug() << servicerequests::finishedLog(kind);
+    return answer;
 }

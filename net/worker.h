@@ -1,5 +1,6 @@
 #pragma once
 
+#include "servicerequests.h"
 #include "transferoptions.h"
 
 #include <QElapsedTimer>
@@ -29,6 +30,9 @@ public:
     void setProgressInterval(int ms) { m_progressArmMs = ms; }
     int firstArmInterval() const { return m_firstArmMs; }
     int progressInterval() const { return m_progressArmMs; }
+    // Time without data after which a server or local-service request fails.
+    void setRequestTimeout(int ms) { m_requestTimeoutMs = ms; }
+    int requestTimeout() const { return m_requestTimeoutMs; }
 
     // The file step of the folder copy and move; no member is used, so any
     // thread may call them. False when a file failed.
@@ -48,6 +52,18 @@ public slots:
     void dofileCAPdownload(QString parameter);
     bool copyFolder(QString Source, QString Destination, bool SourceFileRemove, bool DestinationFileRemove);
     bool MoveFolder(QString Source, QString Destination, bool SourceFileRemove, bool DestinationFileRemove);
+
+    // Management-server and local-service requests; one of each kind waits at a time.
+    void doAssociationPlayerHttp(QString Compte, QString Login, QString Groupe, QString Serial,
+                                 QString CodeMacAddress, QString Name);
+    void doInfoPlayerHttp(QString Serial);
+    void doInfoEvents(QString Id);
+    void doNewSerial(QString TypeSerial, QString macAddress);
+    void doPrice(QString provRef, QString provWidth, QString provHeight, QString serialNumber);
+    void doOlfactif(QString intensity);
+    void doStatusOlfactif();
+    void doNfcTicket(QString compte, QString serial);
+    void doBarCode(QString id, QString name);
 
 signals:
     void resultReady(QString result, int status);
@@ -72,7 +88,32 @@ private slots:
     void downloadWatchdogExpired();
     void uploadWatchdogExpired();
 
+    // Answer slots collect the bytes; end slots read the whole answer once.
+    void onPostAnswer() { collectAnswer(servicerequests::Association); }
+    void onPostFinish();
+    void onInfoPlayerPostAnswer() { collectAnswer(servicerequests::InfoPlayer); }
+    void onInfoPlayerPostFinish();
+    void onNewSerialPostAnswer() { collectAnswer(servicerequests::NewSerial); }
+    void onNewSerialPostFinish();
+    void onNewPricePostAnswer() { collectAnswer(servicerequests::Price); }
+    void onNewPricePostFinish();
+    void onInfoEventsPostAnswer() { collectAnswer(servicerequests::InfoEvents); }
+    void onInfoEventsPostFinish();
+    void onBarCode() { collectAnswer(servicerequests::BarCode); }
+    void onBarCodePostFinish();
+    void onNfcTicket() { collectAnswer(servicerequests::NfcTicket); }
+    void onNfcTicketPostFinish() { endRequest(servicerequests::NfcTicket); }
+    void onNewOlfactif() { collectAnswer(servicerequests::Olfactif); }
+    void onNewOlfactifFinish() { endRequest(servicerequests::Olfactif); }
+    void onStatusOlfactif() { collectAnswer(servicerequests::StatusOlfactif); }
+    void onStatusOlfactifFinish();
+
 private:
+    using ReplySlot = void (Worker::*)();
+    void sendRequest(servicerequests::Kind kind, const servicerequests::Form &form, ReplySlot answer, ReplySlot end);
+    void collectAnswer(servicerequests::Kind kind);
+    servicerequests::Answer endRequest(servicerequests::Kind kind);
+
     void doUploadHttp(const QString &NameFileCloud, const QString &path, const QString &State, int type, int typePath);
     void startRequestHttp();
     void drainReply(QNetworkReply *reply);
@@ -125,6 +166,12 @@ private:
 
     QNetworkAccessManager *m_downloadManager;
     QNetworkAccessManager *m_uploadManager;
+    QNetworkAccessManager *m_requestManager;
+    QNetworkAccessManager *m_scentManager;
+    int m_requestTimeoutMs;
+    QNetworkReply *m_requestReplies[servicerequests::KindCount] = {};
+    QByteArray m_requestAnswers[servicerequests::KindCount];
+    QString m_barCodeName;
 
     QByteArray m_readBuffer;
     QNetworkReply *m_downloadReply = nullptr;

@@ -130,7 +130,8 @@ void TestOmxPlayer::playItem(API_OMXPLAYER &p, int index)
 QList<Call> TestOmxPlayer::calls(bool probes) const
 {
     QList<Call> result;
-    const QStringList lines = QString::fromLocal8Bit(TempDataDir::readFile(m_fake->path() + QStringLiteral("/calls.log"))).split('\n', Qt::SkipEmptyParts);
+    QStringList lines = QString::fromLocal8Bit(TempDataDir::readFile(m_fake->path() + QStringLiteral("/calls.log"))).split('\n');
+    lines.removeLast(); // empty, or a line still being written
     for (const QString &line : lines) {
         QStringList parts = line.split('\t');
         Call call;
