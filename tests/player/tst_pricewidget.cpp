@@ -13,6 +13,7 @@
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
+#include <QUrlQuery>
 #include <QtTest>
 
 #include <memory>
@@ -42,7 +43,8 @@ private:
     void writePlaylist(const QString &folder, const Keys &keys);
     // One price slide over a video, on a Pi, with its picture already here.
     void preparePiSlide();
-    // Answers every price request with the next address of `answers`.
+    // The server answers each price request with the next address of
+    // `answers` (an empty one gets an error text).
     void answerWith(const QStringList &answers);
     void run();
     QByteArray md5(const QString &name) const;
@@ -97,15 +99,24 @@ void TestPriceWidget::writePlaylist(const QString &folder, const Keys &keys)
 
 void TestPriceWidget::answerWith(const QStringList &answers)
 {
-    connect(m_widget.get(), &PriceWidget::signalNewPrice, this,
-            [this, answers](QString ref, QString width, QString height, QString serial) {
-                const QString answer = answers.value(m_requests.size());
-                m_requests.append({ref, width, height, serial});
-                // The answer comes back later, as from the transfer thread.
-                QTimer::singleShot(5, m_widget.get(), [this, answer] {
-                    m_widget->slotInfoPrice(answer.isEmpty() ? QStringLiteral("no answer") : QString(), answer);
-                });
-            });
+    m_tmp->writeFile(m_tmp->dataFile("DATA/SETTINGS.txt"),
+                     "URL_PRIX=\"" + m_server->baseUrl().toUtf8() + "\"\r\n");
+    m_server->route("/Plandeck/", [this, answers](const TestHttpRequest &request) {
+        const QUrlQuery form(QString::fromUtf8(request.body));
+        QStringList fields;
+        for (const char *key : {"provRef", "provWidth", "provHeight", "numeroSerie"})
+            fields << form.queryItemValue(QLatin1String(key));
+        const QString answer = answers.value(m_requests.size());
+        m_requests.append(fields);
+        if (request.urlQuery().queryItemValue("page") != QLatin1String("getProvImageText") || answer.isEmpty())
+            return TestHttpRoute::ok("ERREUR", "text/html");
+        // The page's own way of writing the address.
+        QByteArray body = "\n\".." + answer.toUtf8() + "\"";
+        body.replace("/", "\\/");
+        return TestHttpRoute::ok(body, "text/html");
+    });
+    connect(m_widget.get(), &PriceWidget::signalNewPrice, m_controller.get(), &Controller::signalNewPrice);
+    connect(m_controller.get(), &Controller::signalInfoPrice, m_widget.get(), &PriceWidget::slotInfoPrice);
 }
 
 void TestPriceWidget::run()
@@ -221,7 +232,7 @@ void TestPriceWidget::answersWithoutPicture()
     QCOMPARE(m_requests.size(), 1);
     QCOMPARE(m_widget->textNames(), QStringList{QString()});
     QCOMPARE(m_loader->records().at(0).SLIDENAMETXT, QStringList{QString()});
-    QVERIFY(m_server->requests().isEmpty());
+    QCOMPARE(m_server->requests().size(), 1); // the price page only, no download
 }
 
 void TestPriceWidget::preparePiSlide()

@@ -91,6 +91,8 @@ void TestVarnelleFeeds::priceSlidesStartFromTheLoader()
     TestHttpServer server;
     QVERIFY(server.listen());
     server.route("/zembo/label.png", TestHttpRoute::ok("PNG"));
+    server.route("/Plandeck/", TestHttpRoute::ok("\n\"..\\/zembo\\/label.png\"", "text/html"));
+    m_tmp->writeFile(m_tmp->dataFile("DATA/SETTINGS.txt"), "URL_PRIX=\"" + server.baseUrl().toUtf8() + "\"\r\n");
     const QString savedDomain = classVersion::NOMDEDOMAINE;
     classVersion::NOMDEDOMAINE = server.baseUrl().chopped(1);
     auto restore = qScopeGuard([&] { classVersion::NOMDEDOMAINE = savedDomain; });
@@ -104,9 +106,7 @@ void TestVarnelleFeeds::priceSlidesStartFromTheLoader()
     QCOMPARE(asked.first().at(2).toString(), QStringLiteral("600"));
     QVERIFY(m_player->priceWidget()->timer()->isActive());
 
-    // The answer comes back through the player's slot.
-    m_player->slotInfoPrice(QString(), QStringLiteral("/zembo/label.png"));
-    m_player->priceWidget()->setWaitTicks(1);
+    // The answer comes back through the player's slot, the picture through its transfer thread.
     QTRY_VERIFY_WITH_TIMEOUT(!m_player->priceWidget()->timer()->isActive(), 10000);
     QCOMPARE(m_player->playerFiles()->records().at(0).SLIDENAMETXT, QStringList{"TEXT/label.png"});
     QTRY_COMPARE(TempDataDir::readFile(m_tmp->dataDir() + "VARNELLE/TEXT/label.png"), QByteArray("PNG"));
