@@ -88,17 +88,7 @@ namespace rss {
 
 QString rssNameFromUrl(const QString &url)
 {
-    QString name = url;
-    name.remove(QStringLiteral("http://"));
-    name.remove(QStringLiteral("https://"));
-    name.remove(QStringLiteral("www."));
-    name.remove(QLatin1Char('.'));
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char(':'), QLatin1Char('-'));
-    name.remove(QLatin1Char('&'));
-    name.remove(QLatin1Char('?'));
-    name.remove(QLatin1Char('='));
-    return name;
+    return playertext::flatNameFromUrl(url);
 }
 
 QString fileNameFromUrl(const QString &url)
