@@ -28,7 +28,6 @@ const QString kNewsType = QStringLiteral("WIDGETRSS");
 constexpr int kDefaultRefresh = 600000;
 constexpr int kDefaultItems = 7;
 constexpr int kNoTmpRefresh = 900000;
-constexpr int kStandbyRefresh = 86400000;
 constexpr int kFirstRefresh = 14400000;
 
 void log(const QString &text) { playertext::log(text); }
@@ -313,11 +312,6 @@ void RssReader::clearRssFolder()
     QDir folder(dataPath(kFolder));
     for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
         folder.remove(name);
-}
-
-void RssReader::setStandby(bool standby)
-{
-    m_refreshTimer->setInterval(standby ? kStandbyRefresh : m_refreshPeriod);
 }
 
 void RssReader::slotRefreshRss()

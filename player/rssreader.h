@@ -71,8 +71,6 @@ public:
                     const QStringList &delays, const QString &refreshText, const QString &itemCountText);
     // Deletes every file of the news folder (the player files are reloaded).
     void clearRssFolder();
-    // Standby slows the refresh down to once a day; waking restores the period.
-    void setStandby(bool standby);
 
     // Delays that tests shorten; the defaults are the designed ones.
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
