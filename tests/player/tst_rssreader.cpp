@@ -384,14 +384,15 @@ void TestRssReader::stalledFeedEndsCycle()
     // Defaults as designed, shortened for the test.
     QCOMPARE(RssReader(m_manager.get()).refreshTimer()->interval(), 14400000);
 
+    const QByteArray late = feedXml(m_server->baseUrl(), 3, "late");
     const QByteArray slow = feedXml(m_server->baseUrl(), 3, "s");
     int calls = 0;
     m_server->route("/slow.xml", [&](const TestHttpRequest &) {
-        TestHttpRoute route = TestHttpRoute::ok(slow);
-        if (calls++ == 0) {
-            route.pauseAfter = 60; // the first answer stops, then comes late
-            route.pauseMs = 1200;
-        }
+        // The first answer stops and comes late, while the second one is
+        // still being written.
+        TestHttpRoute route = TestHttpRoute::ok(calls == 0 ? late : slow);
+        route.pauseAfter = 60;
+        route.pauseMs = calls++ == 0 ? 1200 : 1500;
         return route;
     });
     m_server->route("/next.xml", TestHttpRoute::ok(feedXml(m_server->baseUrl(), 1, "n")));
@@ -408,9 +409,9 @@ void TestRssReader::stalledFeedEndsCycle()
     QCOMPARE(m_server->requests("/next.xml").size(), 0);
 
     // The next cycle starts at once, while the first answer is still due.
+    m_reader->setTransferTimeout(3000);
     m_reader->slotRefreshRss();
-    QVERIFY(shown.wait(5000));
-    QTest::qWait(1500); // the late bytes are sent now
+    QVERIFY(shown.wait(8000));
     QCOMPARE(TempDataDir::readFile(rssFile(name + ".original")), slow);
     QCOMPARE(rss::parseRss(TempDataDir::readFile(rssFile(name + ".xml"))).items.size(), 3);
     QVERIFY(QDir(rssFile("")).entryList({"*.tmp", "*.part"}, QDir::Files).isEmpty());
