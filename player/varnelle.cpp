@@ -14,8 +14,10 @@
 #include "radiomachine.h"
 #include "scentstatuspoll.h"
 #include "playersettings.h"
+#include "pricewidget.h"
 #include "playertext.h"
 #include "qmltypes.h"
+#include "rssreader.h"
 #include "screencalls.h"
 #include "seams.h"
 #include "timerprocess.h"
@@ -83,8 +85,17 @@ Varnelle::Varnelle(QWidget *parent)
     connect(m_controller.get(), &Controller::signalInfoPrice, this, &Varnelle::slotInfoPrice);
     connect(m_controller.get(), &Controller::signalInfoStatusOlfactif, this, &Varnelle::signalInfoStatusOlfactif);
 
-    m_timerPrice = newTimer(10, false);
-    connect(m_timerPrice, &QTimer::timeout, this, &Varnelle::slotTraitePrice);
+    m_priceWidget = std::make_unique<PriceWidget>(m_loader);
+    m_timerPrice = m_priceWidget->timer();
+    connect(m_priceWidget.get(), &PriceWidget::signalNewPrice, m_controller.get(), &Controller::signalNewPrice);
+    connect(m_priceWidget.get(), &PriceWidget::signalurltodownload, m_controller.get(),
+            &Controller::signalurltodownload);
+    connect(m_priceWidget.get(), &PriceWidget::restartPlaylists, this, [this] { UpdateVarnelleIndice(0); });
+    connect(m_loader, &PlayerFileLoader::signalStartPrice, this, [this] {
+        if (listWidgetPrix())
+            m_priceWidget->start();
+    });
+    m_priceWidget->setPlayerSize([this] { return size(); });
     m_timerStopToPlay = newTimer(0, true);
     connect(m_timerStopToPlay, &QTimer::timeout, this, &Varnelle::slotStopToPlay);
     m_timerSynchro = newTimer(1000, false);
@@ -94,11 +105,7 @@ Varnelle::Varnelle(QWidget *parent)
     m_timerParfum = newTimer(10000, false);
     connect(m_timerParfum, &QTimer::timeout, this, &Varnelle::slotStatusParfum);
 
-    m_processFFmpeg = new QProcess(this);
-    m_processFFmpeg->setProcessChannelMode(QProcess::MergedChannels);
-    connect(m_processFFmpeg, &QProcess::readyReadStandardOutput, this, &Varnelle::readResultCommandFFmpeg);
-    connect(m_processFFmpeg, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            &Varnelle::finishedFFmeg);
+    m_processFFmpeg = m_priceWidget->ffmpegProcess();
     m_processCommand = std::make_unique<QProcess>();
     m_processCommand2 = std::make_unique<QProcess>();
     m_processPython = std::make_unique<QProcess>();
@@ -107,16 +114,12 @@ Varnelle::Varnelle(QWidget *parent)
     connect(m_processPython.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &Varnelle::finishedExecutePython);
     m_rotationClock.invalidate();
-    m_timerRssLocal = newTimer(50, false);
-    connect(m_timerRssLocal, &QTimer::timeout, this, &Varnelle::slotRssLocal);
 
     mem_command = classVersion::Marque() == QLatin1String("LUMEO") ? 1 : 3;
     m_soundOutputCode = playersettings::soundOutputCode();
     if (classVersion::Marque() == QLatin1String("LUMEO"))
         playersettings::resetLumeoLuminosity();
 
-    m_timerRefreshRss = newTimer(14400000, true);
-    connect(m_timerRefreshRss, &QTimer::timeout, this, &Varnelle::slotRefreshRss);
     m_timerSetPlaylistSlide = newTimer(10, false);
     connect(m_timerSetPlaylistSlide, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlide);
     m_timerSetPlaylistSlideMusic = newTimer(100, false);
@@ -124,6 +127,10 @@ Varnelle::Varnelle(QWidget *parent)
 
     m_timerProcess = std::make_unique<TimerProcess>();
     m_network = std::make_unique<QNetworkAccessManager>();
+    m_rssReader = std::make_unique<RssReader>(m_network.get());
+    m_timerRssLocal = m_rssReader->stepTimer();
+    m_timerRefreshRss = m_rssReader->refreshTimer();
+    connect(m_rssReader.get(), &RssReader::showLocalFluxRss, this, &Varnelle::showLocalFluxRss);
 
     createScreenView();
 
@@ -132,6 +139,7 @@ Varnelle::Varnelle(QWidget *parent)
     m_account = m_boxStore.value(QStringLiteral("ACCOUNT"));
     m_numeroSerie = m_boxStore.value(QStringLiteral("NUMEROSERIE"));
     m_loader->setSerialNumber(m_numeroSerie);
+    m_priceWidget->setSerialNumber(m_numeroSerie);
     m_pageScripts.setAccount(m_account);
 
     // The player-file loader's results reach the screen and the LAN here.
@@ -516,6 +524,17 @@ QString Varnelle::pathFileScript(const QString &url, const QString &imagePath, c
 
 QString Varnelle::scriptNameFromUrl(const QString &url) const { return ::scriptNameFromUrl(url); }
 
+// ---- News feeds and price pictures ----
+
+void Varnelle::setRssList(const QStringList &types, const QStringList &zones, const QStringList &addresses,
+                          const QStringList &delays, const QString &refreshText, const QString &itemCountText)
+{
+    m_rssReader->setRssList(types, zones, addresses, delays, refreshText, itemCountText);
+}
+
+void Varnelle::clearRssFolder() { m_rssReader->clearRssFolder(); }
+bool Varnelle::listWidgetPrix() { return m_priceWidget->listWidgetPrix(); }
+
 // ---- Player files ----
 
 void Varnelle::loadPlayerFile(QString Path) { m_loader->loadPlayerFile(Path); }
@@ -571,19 +590,25 @@ void Varnelle::slotDetectionCamera(QString) {}
 void Varnelle::slotTicketSolvane() {}
 void Varnelle::slotPlaylistSlide(int, int, int) {}
 void Varnelle::slotSetPlaylistSlide() {}
-void Varnelle::slotInfoPrice(QString, QString) {}
+void Varnelle::slotInfoPrice(QString error, QString UrlImage) { m_priceWidget->slotInfoPrice(error, UrlImage); }
 void Varnelle::synchroVisuel() {}
 void Varnelle::slotAffichePlaylistEvent(int) {}
 void Varnelle::gotToPlaylistHaute() {}
-void Varnelle::slotRssLocal() {}
-void Varnelle::slotRefreshRss() {}
-void Varnelle::httpFinished() {}
-void Varnelle::httpReadyRead() {}
-void Varnelle::updateDataTransferProgress(qlonglong, qlonglong) {}
-void Varnelle::readResultCommandFFmpeg() {}
-void Varnelle::finishedFFmeg(int, QProcess::ExitStatus) {}
-void Varnelle::slotTraitePrice() {}
-void Varnelle::slotSetHTTPStatus(QString, int) {}
+void Varnelle::slotRssLocal() { m_rssReader->slotRssLocal(); }
+void Varnelle::slotRefreshRss() { m_rssReader->slotRefreshRss(); }
+void Varnelle::httpFinished() { m_rssReader->httpFinished(); }
+void Varnelle::httpReadyRead() { m_rssReader->httpReadyRead(); }
+void Varnelle::updateDataTransferProgress(qlonglong readBytes, qlonglong totalBytes)
+{
+    m_rssReader->updateDataTransferProgress(readBytes, totalBytes);
+}
+void Varnelle::readResultCommandFFmpeg() { m_priceWidget->readResultCommandFFmpeg(); }
+void Varnelle::finishedFFmeg(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_priceWidget->finishedFFmeg(exitCode, exitStatus);
+}
+void Varnelle::slotTraitePrice() { m_priceWidget->slotTraitePrice(); }
+void Varnelle::slotSetHTTPStatus(QString str, int status) { m_priceWidget->slotSetHTTPStatus(str, status); }
 void Varnelle::slotSynchroPlayer() {}
 
 // ---- Media processes, device actions and touch input ----

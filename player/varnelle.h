@@ -25,6 +25,8 @@ class MusicPlaylist;
 class QueueTicketPoll;
 class RadioMachine;
 class ScentStatusPoll;
+class PriceWidget;
+class RssReader;
 class QLabel;
 class QNetworkAccessManager;
 class QQuickView;
@@ -118,6 +120,14 @@ public:
 
     void listPlayerFiles();
     void getPathTicket();
+
+    // News feeds and price pictures, each held by its own helper.
+    void setRssList(const QStringList &types, const QStringList &zones, const QStringList &addresses,
+                    const QStringList &delays, const QString &refreshText, const QString &itemCountText);
+    void clearRssFolder();
+    bool listWidgetPrix();
+    RssReader *rssReader() const { return m_rssReader.get(); }
+    PriceWidget *priceWidget() const { return m_priceWidget.get(); }
 
     // What the later machines and the tests look at.
     const QmlScreen &screen() const { return m_screen; }
@@ -307,4 +317,7 @@ private:
     int m_touchCount = 0;
     int m_Largeur = 0;
     int m_Hauteur = 0;
+    // After the network manager: the reader's replies go before it.
+    std::unique_ptr<RssReader> m_rssReader;
+    std::unique_ptr<PriceWidget> m_priceWidget;
 };

@@ -9,6 +9,7 @@
 #include "settings.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
+#include "rssreader.h"
 #include "varnelle.h"
 
 #include "../core/logcatcher.h"
@@ -162,11 +163,8 @@ void TestVarnelleInput::power()
     m_player->slotPowerStatus(last);
     QCOMPARE(values(), calls);
     QCOMPARE(m_player->powerStatus(), last);
-    const auto refresh = m_player->findChildren<QTimer *>();
-    bool found = false;
-    for (QTimer *timer : refresh)
-        found = found || timer->interval() == refreshMs;
-    QVERIFY(found);
+    // The news refresh timer belongs to the player's feed reader.
+    QCOMPARE(m_player->rssReader()->refreshTimer()->interval(), refreshMs);
 }
 
 void TestVarnelleInput::resizeSetsScreenSize()
