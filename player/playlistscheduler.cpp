@@ -157,12 +157,13 @@ void PlaylistScheduler::UpdateVarnelleIndice(int indice)
 
     if (i == 0) {
         if (!m_tourEnCours) {
-            m_timerTour.start();
+            m_timerTour = korvo::now();
             m_tourEnCours = true;
         } else {
-            const qint64 elapsed = m_timerTour.elapsed();
+            const qint64 elapsed = m_timerTour.msecsTo(korvo::now());
             logLine(QStringLiteral("Temps du tour (en ms):%1").arg(elapsed));
-            if (elapsed < 1000) {
+            // A clock set back is no fast turn.
+            if (elapsed >= 0 && elapsed < 1000) {
                 logLine(QStringLiteral("Relance le playeur dans 60 secondes!!!! "));
                 stopToPlay = true;
                 m_timeBoucleConnected = false;

@@ -2,7 +2,7 @@
 
 #include "playlistscreen.h"
 
-#include <QElapsedTimer>
+#include <QDateTime>
 #include <QObject>
 #include <QSet>
 #include <QString>
@@ -122,7 +122,7 @@ private:
     int m_indicePlayerInterrompu = -1;
     bool stopToPlay = false;
     bool m_tourEnCours = false;
-    QElapsedTimer m_timerTour;
+    QDateTime m_timerTour; // start of the turn, on the program clock
     int m_controlPlaylistHaute = 0;
     int m_nbreAffichePlaylistHaute = 0;
     bool m_modeEvenement = false;
