@@ -31,7 +31,7 @@ QString PacFetcher::readWindowsRegistry()
 
 QString PacFetcher::downloadFileName(const QString &address)
 {
-    const QString name = QUrl(address).fileName();
+    const QString name = QUrl(address).fileName(QUrl::FullyDecoded);
     return name.isEmpty() ? QStringLiteral("index.html") : name;
 }
 

@@ -1,0 +1,3 @@
+#include "videooutput.h"
+
+int activeHdmiOutput = 0;
