@@ -62,7 +62,6 @@ PlaylistScheduler::PlaylistScheduler(PlayerFileLoader *loader, PlaylistScreen *s
     connect(timerSetPlaylistSlide, &QTimer::timeout, this, &PlaylistScheduler::slotSetPlaylistSlide);
     timerSynchroPlayer->setInterval(1000);
     connect(timerSynchroPlayer, &QTimer::timeout, this, &PlaylistScheduler::slotSynchroPlayer);
-    connect(m_loader->timerAFFICH(), &QTimer::timeout, this, &PlaylistScheduler::gotToPlaylistHaute);
     connect(m_loader, &PlayerFileLoader::signalShowFirstPlayer, this, [this] {
         m_indicePlayer = 0;
         UpdateVarnelleIndice(0);

@@ -15,8 +15,9 @@ class QTimer;
 // rotation at the end of each screen loop, the time windows, the 60 s pause
 // of a turn that ends too fast, the interruptions (high priority, ticket,
 // camera) with the save and restore of the zones, the event mode and the
-// remote slide commands. The player owns one, forwards its slots to it and
-// gives it the screen through PlaylistScreen.
+// remote slide commands. The player owns one, forwards its slots to it
+// (timerAFFICH's timeout included) and gives it the screen through
+// PlaylistScreen.
 class PlaylistScheduler : public QObject
 {
     Q_OBJECT

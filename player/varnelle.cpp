@@ -10,6 +10,7 @@
 #include "screencalls.h"
 #include "seams.h"
 #include "timerprocess.h"
+#include "varnelleschedulescreen.h"
 
 #include <QDebug>
 #include <QDir>
@@ -100,7 +101,6 @@ Varnelle::Varnelle(QWidget *parent)
     m_timerRssLocal = newTimer(50, false);
     connect(m_timerRssLocal, &QTimer::timeout, this, &Varnelle::slotRssLocal);
 
-    mem_command = classVersion::Marque() == QLatin1String("LUMEO") ? 1 : 3;
     m_soundOutputCode = playersettings::soundOutputCode();
     if (classVersion::Marque() == QLatin1String("LUMEO"))
         playersettings::resetLumeoLuminosity();
@@ -127,9 +127,11 @@ Varnelle::Varnelle(QWidget *parent)
     // The player-file loader's results reach the screen and the LAN here.
     connect(m_loader, &PlayerFileLoader::signalPlaylistName, this, &Varnelle::signalPlaylistName);
     connect(m_loader, &PlayerFileLoader::signalShowSinglePlayeur, this, [this] { showSinglePlayeur(true); });
+    m_scheduleScreen = std::make_unique<VarnelleScheduleScreen>(this);
+    m_scheduler = new PlaylistScheduler(m_loader, m_scheduleScreen.get(), this);
+    connect(m_scheduler, &PlaylistScheduler::signalStatus, this, &Varnelle::signalStatus);
 
     loadQmlScreen();
-    m_memIndicePlayerUpdate = -1;
 
     auto *grid = bareGrid(this);
     m_frameLabel = new QLabel(this);
@@ -157,6 +159,7 @@ Varnelle::Varnelle(QWidget *parent)
         m_timerSynchro->start();
         m_synchroPeriod = minutes;
     }
+    m_scheduler->setSynchFrequence(m_synchroPeriod);
 }
 
 Varnelle::~Varnelle()
@@ -253,24 +256,22 @@ void Varnelle::connectScreenSignals()
 
 void Varnelle::emitStatus()
 {
-    emit signalStatus(false, m_numeroPlaylist, m_NumeroAffiche, m_tempsEcoule, mem_command, etat_veille,
-                      etat_parfum, m_volume, m_parfum, m_lumino);
+    emit signalStatus(false, m_scheduler->numeroPlaylist(), m_NumeroAffiche, m_tempsEcoule,
+                      m_scheduler->memCommand(), etat_veille, etat_parfum, m_volume, m_parfum, m_lumino);
 }
 
 void Varnelle::slotIndexEcran1(int Index)
 {
     playertext::log(QStringLiteral("slotIndexEcran1=") + QString::number(Index));
     m_NumeroAffiche = Index;
-    if (!m_commandeChangee) {
-        mem_indexPlaylist = m_numeroPlaylist;
-        mem_indexSlide = Index;
-    }
+    m_scheduler->followZone1(Index);
     emitStatus();
 }
 
 void Varnelle::slotTempsEcouleEcran1(int Index)
 {
     m_tempsEcoule = Index;
+    m_scheduler->setTempsEcoule(Index);
     emitStatus();
     emit signalSyncroMaster(Index);
 }
@@ -537,6 +538,8 @@ void Varnelle::UpdateVarnelle()
 {
     m_topStore.loadParams(QStringLiteral("VARNELLE/DATA/PLAYER.orvik"), QStringList{QStringLiteral("ALL")});
     checkScreenVersion();
+    m_scheduler->setVersion(m_version);
+    m_scheduler->UpdateVarnelle();
 }
 
 void Varnelle::slotInfoPlayer(QString codePostal, QString ville)
@@ -548,37 +551,53 @@ void Varnelle::slotInfoPlayer(QString codePostal, QString ville)
 // Nothing sends the synchronisation window's quit request.
 void Varnelle::slotQuitter() {}
 
-// ---- Slots whose machines arrive with the rotation, media, feed, price
-// and interruption code ----
+// ---- Rotation, windows, interruptions and slide commands: the scheduler ----
+
+void Varnelle::UpdateVarnelleIndice(int indice) { m_scheduler->UpdateVarnelleIndice(indice); }
+void Varnelle::slotTempsBoucle() { m_scheduler->endOfLoop(); }
+void Varnelle::slotStopToPlay() { m_scheduler->slotStopToPlay(); }
+void Varnelle::slotDetectionCamera(QString ret) { m_scheduler->slotDetectionCamera(ret); }
+void Varnelle::slotTicketSolvane() { m_scheduler->slotTicketSolvane(); }
+void Varnelle::slotPlaylistSlide(int cmd, int indexPlaylist, int indexSlide)
+{
+    m_scheduler->slotPlaylistSlide(cmd, indexPlaylist, indexSlide);
+}
+void Varnelle::slotSetPlaylistSlide() { m_scheduler->slotSetPlaylistSlide(); }
+void Varnelle::synchroVisuel() { m_scheduler->synchroVisuel(); }
+void Varnelle::slotAffichePlaylistEvent(int active) { m_scheduler->slotAffichePlaylistEvent(active); }
+void Varnelle::gotToPlaylistHaute() { m_scheduler->gotToPlaylistHaute(); }
+void Varnelle::slotSynchroPlayer() { m_scheduler->slotSynchroPlayer(); }
+
+// ---- Slots whose machines arrive with the media, feed and price code ----
 
 void Varnelle::slotResize(int, int, int) {}
 void Varnelle::slotMouseClick() {}
 void Varnelle::slotTouchEvent() {}
 void Varnelle::slotPowerStatus(int) {}
-void Varnelle::UpdateVarnelleIndice(int) {}
+
 void Varnelle::slotNomAffiche(QString) {}
 void Varnelle::slotNomVideo(QString) {}
 void Varnelle::slotExecutePython() {}
 void Varnelle::slotExit() {}
 void Varnelle::slotPassword() {}
-void Varnelle::slotTempsBoucle() {}
-void Varnelle::slotStopToPlay() {}
+
+
 void Varnelle::slotSiteWebVisible() {}
 void Varnelle::slotMousePosition(int, int) {}
-void Varnelle::slotDetectionCamera(QString) {}
-void Varnelle::slotTicketSolvane() {}
+
+
 void Varnelle::slotStopExecuteMouse() {}
-void Varnelle::slotPlaylistSlide(int, int, int) {}
+
 void Varnelle::slotPlaylistSlideMusic(int, int, int) {}
-void Varnelle::slotSetPlaylistSlide() {}
+
 void Varnelle::slotSetPlaylistSlideMusic() {}
 void Varnelle::slotInfoPrice(QString, QString) {}
 void Varnelle::slotLaunchUrl(QString, int) {}
 void Varnelle::slotExitTablette() {}
-void Varnelle::synchroVisuel() {}
+
 void Varnelle::slotStatusParfum() {}
-void Varnelle::slotAffichePlaylistEvent(int) {}
-void Varnelle::gotToPlaylistHaute() {}
+
+
 void Varnelle::checkEvents() {}
 void Varnelle::processRADIO() {}
 void Varnelle::slotRssLocal() {}
@@ -598,4 +617,4 @@ void Varnelle::readResultCommandExecuteMp3() {}
 void Varnelle::finishedExecuteMp3(int, QProcess::ExitStatus) {}
 void Varnelle::slotTraitePrice() {}
 void Varnelle::slotSetHTTPStatus(QString, int) {}
-void Varnelle::slotSynchroPlayer() {}
+

@@ -3,6 +3,7 @@
 #include "pagescripts.h"
 #include "paramstore.h"
 #include "playerfileloader.h"
+#include "playlistscheduler.h"
 #include "qmlscreen.h"
 
 #include <QDialog>
@@ -114,6 +115,7 @@ public:
     const QmlScreen &screen() const { return m_screen; }
     QWidget *screenContainer() const { return m_container; }
     PlayerFileLoader *playerFiles() const { return m_loader; }
+    PlaylistScheduler *scheduler() const { return m_scheduler; }
     Controller *controller() const { return m_controller.get(); }
     QTimer *synchroTimer() const { return m_timerSynchro; }
     int version() const { return m_version; }
@@ -216,6 +218,8 @@ private:
     ParamStore m_topStore;
     ParamStore m_boxStore;
     PlayerFileLoader *m_loader = nullptr;
+    std::unique_ptr<PlaylistScreen> m_scheduleScreen;
+    PlaylistScheduler *m_scheduler = nullptr;
     PageScripts m_pageScripts;
     SpecialUrls m_specialUrls;
 
@@ -252,14 +256,8 @@ private:
     int m_version = 0;
     int m_previousVersion = 0;
     bool m_screenSignalsConnected = false;
-    int m_memIndicePlayerUpdate = -1;
-    int m_numeroPlaylist = 0;
     int m_NumeroAffiche = 0;
     int m_tempsEcoule = 0;
-    int mem_command = 3;
-    int mem_indexPlaylist = 0;
-    int mem_indexSlide = 0;
-    bool m_commandeChangee = false;
     int etat_veille = 0;
     int etat_parfum = 0;
     int m_volume = 100;
