@@ -76,8 +76,7 @@ Varnelle::Varnelle(QWidget *parent)
 
     m_timerPrice = newTimer(10, false);
     connect(m_timerPrice, &QTimer::timeout, this, &Varnelle::slotTraitePrice);
-    m_timerStopToPlay = newTimer(0, true);
-    connect(m_timerStopToPlay, &QTimer::timeout, this, &Varnelle::slotStopToPlay);
+    // The stop-to-play and slide-command timers are the scheduler's.
     m_timerSynchro = newTimer(1000, false);
     connect(m_timerSynchro, &QTimer::timeout, this, &Varnelle::slotSynchroPlayer);
     m_timerPython = newTimer(50, false);
@@ -107,8 +106,6 @@ Varnelle::Varnelle(QWidget *parent)
 
     m_timerRefreshRss = newTimer(14400000, true);
     connect(m_timerRefreshRss, &QTimer::timeout, this, &Varnelle::slotRefreshRss);
-    m_timerSetPlaylistSlide = newTimer(10, false);
-    connect(m_timerSetPlaylistSlide, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlide);
     m_timerSetPlaylistSlideMusic = newTimer(100, false);
     connect(m_timerSetPlaylistSlideMusic, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlideMusic);
 

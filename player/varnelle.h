@@ -233,13 +233,11 @@ private:
     QTimer *m_timerEvents = nullptr;
     QTimer *m_timerRadio = nullptr;
     QTimer *m_timerPrice = nullptr;
-    QTimer *m_timerStopToPlay = nullptr;
     QTimer *m_timerSynchro = nullptr;
     QTimer *m_timerPython = nullptr;
     QTimer *m_timerParfum = nullptr;
     QTimer *m_timerRssLocal = nullptr;
     QTimer *m_timerRefreshRss = nullptr;
-    QTimer *m_timerSetPlaylistSlide = nullptr;
     QTimer *m_timerSetPlaylistSlideMusic = nullptr;
 
     // Processes: the parentless ones go with the player.

@@ -1,6 +1,7 @@
 #include "varnelleschedulescreen.h"
 
 #include "classversion.h"
+#include "clock.h"
 #include "devicesettings.h"
 #include "paramstore.h"
 #include "screencalls.h"
@@ -43,7 +44,10 @@ void VarnelleScheduleScreen::setPlaylistSlide(int cmd, int slide, bool nextMedia
 void VarnelleScheduleScreen::showCommandPlayeur(int cmd) { m_player->showCommandPlayeur(cmd); }
 void VarnelleScheduleScreen::setBoucleUnique() { m_player->setBoucleUnique(); }
 void VarnelleScheduleScreen::setBacheImage(bool active) { m_player->setBacheImage(active); }
-void VarnelleScheduleScreen::showCurrentDateDayOfWeek(const QString &) { m_player->slotSendCurrentDayOfWeek(); }
+void VarnelleScheduleScreen::showCurrentDateDayOfWeek(const QString &)
+{
+    m_player->screen().call(screencalls::showCurrentDateDayOfWeek(korvo::now().date()));
+}
 
 void VarnelleScheduleScreen::showCurrentIndicePlayer(const QString &indice)
 {
