@@ -21,15 +21,15 @@ static bool weekdayAllows(const QStringList &window, const QDate &today)
     return window.at(2).contains(QString::number(today.dayOfWeek()));
 }
 
-bool windowHolds(const QStringList &window, const QDateTime &now)
+bool windowHolds(const QStringList &window, const QDateTime &now, const QString &logSuffix)
 {
     if (window.size() < 2)
         return false;
     const QString fmt = QStringLiteral("hh:mm");
     const QTime start = QTime::fromString(window.at(0), fmt);
     const QTime end = QTime::fromString(window.at(1), fmt);
-    qDebug().noquote() << " strDepart=" + start.toString(fmt) + " strArrivee=" + end.toString(fmt)
-                              + "        now=" + now.time().toString(fmt);
+    qDebug().noquote() << " strDepart" + logSuffix + "=" + start.toString(fmt) + " strArrivee" + logSuffix + "="
+                              + end.toString(fmt) + "        now=" + now.time().toString(fmt);
     if (!start.isValid() || !end.isValid() || start == end)
         return false;
     return isInTimeWindow(now.time(), start, end) && weekdayAllows(window, now.date());
@@ -47,7 +47,7 @@ Verdict decide(int indice, const QStringList &w0, const QStringList &w1, const Q
     const bool set1 = w1.size() >= 2;
     if (!set0 && !set1)
         return Verdict::Show;
-    if ((set0 && windowHolds(w0, now)) || (set1 && windowHolds(w1, now)))
+    if ((set0 && windowHolds(w0, now)) || (set1 && windowHolds(w1, now, QStringLiteral("1"))))
         return Verdict::Show;
     return Verdict::Refuse;
 }

@@ -23,6 +23,6 @@ Verdict decide(int indice, const QStringList &w0, const QStringList &w1, const Q
 
 // One window holds now: start and end differ, are both valid "hh:mm" times,
 // now lies between them, and the weekday part is absent, empty or names today.
-bool windowHolds(const QStringList &window, const QDateTime &now);
+bool windowHolds(const QStringList &window, const QDateTime &now, const QString &logSuffix = QString());
 
 } // namespace timewindows

@@ -137,6 +137,7 @@ private slots:
     void highPrioritySlices_data();
     void highPrioritySlices();
     void versionZeroShowsNothing();
+    void noRecordShowsNothing();
     void singleRecordLoopsAlone();
     void streamingLinkBecomesVideo();
     void webApp_data();
@@ -391,6 +392,18 @@ void TestPlaylistScheduler::versionZeroShowsNothing()
     QVERIFY(m_screen->shows().isEmpty());
     QCOMPARE(spy.count(), 2);
     QCOMPARE(spy.at(0).at(1).toInt(), 1);
+}
+
+void TestPlaylistScheduler::noRecordShowsNothing()
+{
+    start({});
+    loop();
+    m_scheduler->gotToPlayListEvenement(2);
+    m_scheduler->slotDetectionCamera("Homme");
+    m_scheduler->synchroVisuel();
+    loop();
+    QVERIFY(m_screen->shows().isEmpty());
+    QCOMPARE(m_scheduler->indicePlayer(), 0);
 }
 
 void TestPlaylistScheduler::singleRecordLoopsAlone()
