@@ -2,16 +2,13 @@
 
 #include "classversion.h"
 #include "clock.h"
-#include "datapath.h"
 #include "devicesettings.h"
 #include "paramstore.h"
 #include "playerfileloader.h"
-#include "settings.h"
 #include "showingprep.h"
 #include "timewindows.h"
 
 #include <QDebug>
-#include <QFile>
 #include <QTimer>
 
 namespace {
@@ -52,7 +49,6 @@ PlaylistScheduler::PlaylistScheduler(PlayerFileLoader *loader, PlaylistScreen *s
     , m_screen(screen)
     , timerStopToPlay(new QTimer(this))
     , timerSetPlaylistSlide(new QTimer(this))
-    , timerSynchroPlayer(new QTimer(this))
 {
     mem_command = classVersion::Marque() == QLatin1String("LUMEO") ? 1 : 3;
     timerStopToPlay->setSingleShot(true);
@@ -60,8 +56,6 @@ PlaylistScheduler::PlaylistScheduler(PlayerFileLoader *loader, PlaylistScreen *s
     connect(timerStopToPlay, &QTimer::timeout, this, &PlaylistScheduler::slotStopToPlay);
     timerSetPlaylistSlide->setInterval(10);
     connect(timerSetPlaylistSlide, &QTimer::timeout, this, &PlaylistScheduler::slotSetPlaylistSlide);
-    timerSynchroPlayer->setInterval(1000);
-    connect(timerSynchroPlayer, &QTimer::timeout, this, &PlaylistScheduler::slotSynchroPlayer);
     connect(m_loader, &PlayerFileLoader::signalShowFirstPlayer, this, [this] {
         m_indicePlayer = 0;
         UpdateVarnelleIndice(0);
@@ -77,20 +71,6 @@ void PlaylistScheduler::setStopToPlayInterval(int ms)
 void PlaylistScheduler::setSlideCommandInterval(int ms)
 {
     timerSetPlaylistSlide->setInterval(ms);
-}
-
-bool PlaylistScheduler::synchroRunning() const
-{
-    return timerSynchroPlayer->isActive();
-}
-
-void PlaylistScheduler::loadSynchroSettings()
-{
-    const QString file = QStringLiteral("DATA/PIMSOR.txt");
-    if (!QFile::exists(dataPath(file)))
-        return;
-    timerSynchroPlayer->start();
-    SynchFrequence = getParamCrypt(QStringLiteral("SynchFrequence"), file).toInt();
 }
 
 bool PlaylistScheduler::isInTimeWindow(const QTime &now, const QTime &start, const QTime &end)

@@ -69,12 +69,9 @@ public:
     // Intervals that tests shorten.
     void setStopToPlayInterval(int ms);
     void setSlideCommandInterval(int ms);
-    int synchFrequence() const { return SynchFrequence; }
+    // Period of the synchronisation in minutes, as the player read it at
+    // start; the player's once-a-second timer calls slotSynchroPlayer.
     void setSynchFrequence(int minutes) { SynchFrequence = minutes; }
-    // Starts the once-a-second synchronisation check when "DATA/PIMSOR.txt"
-    // exists and reads its period in minutes.
-    void loadSynchroSettings();
-    bool synchroRunning() const;
 
     static bool isInTimeWindow(const QTime &now, const QTime &start, const QTime &end);
 
@@ -152,7 +149,6 @@ private:
     QTimer *timerSetPlaylistSlide;
     int SynchFrequence = 0;
     int m_dernierSynchroMinute = -1; // none yet: minute 0 right after start counts
-    QTimer *timerSynchroPlayer;
 
     int m_NumeroAffiche = 0;
     int m_tempsEcoule = 0;

@@ -155,7 +155,6 @@ private slots:
     void eventCommand();
     void synchroMinutes_data();
     void synchroMinutes();
-    void synchroSettingsFile();
 
 private:
     void writePlayers(const QList<Player> &players, const QString &webApp = QString());
@@ -682,17 +681,6 @@ void TestPlaylistScheduler::synchroMinutes()
             seen << minute;
     }
     QCOMPARE(seen, synchros);
-}
-
-void TestPlaylistScheduler::synchroSettingsFile()
-{
-    start({Player()});
-    m_scheduler->loadSynchroSettings();
-    QVERIFY(!m_scheduler->synchroRunning());
-    QVERIFY(setParam("SynchFrequence", "5", "DATA/PIMSOR.txt"));
-    m_scheduler->loadSynchroSettings();
-    QVERIFY(m_scheduler->synchroRunning());
-    QCOMPARE(m_scheduler->synchFrequence(), 5);
 }
 
 QTEST_GUILESS_MAIN(TestPlaylistScheduler)
