@@ -24,8 +24,6 @@ const QStringList &notRotated()
     return list;
 }
 
-} // namespace
-
 // Every entry into the rotation, the window test or the showing opens a
 // chain; records refused inside one chain are remembered so that the mutual
 // calls end within one turn.
@@ -42,6 +40,8 @@ public:
 private:
     int &m_depth;
 };
+
+} // namespace
 
 PlaylistScheduler::PlaylistScheduler(PlayerFileLoader *loader, PlaylistScreen *screen, QObject *parent)
     : QObject(parent)
