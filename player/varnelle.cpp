@@ -21,6 +21,7 @@
 #include "screencalls.h"
 #include "seams.h"
 #include "timerprocess.h"
+#include "varnelleschedulescreen.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -90,14 +91,15 @@ Varnelle::Varnelle(QWidget *parent)
     connect(m_priceWidget.get(), &PriceWidget::signalNewPrice, m_controller.get(), &Controller::signalNewPrice);
     connect(m_priceWidget.get(), &PriceWidget::signalurltodownload, m_controller.get(),
             &Controller::signalurltodownload);
-    connect(m_priceWidget.get(), &PriceWidget::restartPlaylists, this, [this] { UpdateVarnelleIndice(0); });
+    // New price pictures: play again from the first record, even when it is
+    // the one on the screen.
+    connect(m_priceWidget.get(), &PriceWidget::restartPlaylists, this, [this] { m_scheduler->restartFromFirst(); });
     connect(m_loader, &PlayerFileLoader::signalStartPrice, this, [this] {
         if (listWidgetPrix())
             m_priceWidget->start();
     });
     m_priceWidget->setPlayerSize([this] { return size(); });
-    m_timerStopToPlay = newTimer(0, true);
-    connect(m_timerStopToPlay, &QTimer::timeout, this, &Varnelle::slotStopToPlay);
+    // The stop-to-play and slide-command timers are the scheduler's.
     m_timerSynchro = newTimer(1000, false);
     connect(m_timerSynchro, &QTimer::timeout, this, &Varnelle::slotSynchroPlayer);
     m_timerPython = newTimer(50, false);
@@ -115,13 +117,10 @@ Varnelle::Varnelle(QWidget *parent)
             &Varnelle::finishedExecutePython);
     m_rotationClock.invalidate();
 
-    mem_command = classVersion::Marque() == QLatin1String("LUMEO") ? 1 : 3;
     m_soundOutputCode = playersettings::soundOutputCode();
     if (classVersion::Marque() == QLatin1String("LUMEO"))
         playersettings::resetLumeoLuminosity();
 
-    m_timerSetPlaylistSlide = newTimer(10, false);
-    connect(m_timerSetPlaylistSlide, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlide);
     m_timerSetPlaylistSlideMusic = newTimer(100, false);
     connect(m_timerSetPlaylistSlideMusic, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlideMusic);
 
@@ -145,9 +144,12 @@ Varnelle::Varnelle(QWidget *parent)
     // The player-file loader's results reach the screen and the LAN here.
     connect(m_loader, &PlayerFileLoader::signalPlaylistName, this, &Varnelle::signalPlaylistName);
     connect(m_loader, &PlayerFileLoader::signalShowSinglePlayeur, this, [this] { showSinglePlayeur(true); });
+    m_scheduleScreen = std::make_unique<VarnelleScheduleScreen>(this);
+    m_scheduler = new PlaylistScheduler(m_loader, m_scheduleScreen.get(), this);
+    connect(m_scheduler, &PlaylistScheduler::signalStatus, this, &Varnelle::signalStatus);
+    connect(m_scheduler, &PlaylistScheduler::signalStartEvents, this, &Varnelle::startEventsPoll);
 
     loadQmlScreen();
-    m_memIndicePlayerUpdate = -1;
 
     auto *grid = bareGrid(this);
     m_frameLabel = new QLabel(this);
@@ -177,6 +179,7 @@ Varnelle::Varnelle(QWidget *parent)
     }
 
     createMediaMachines();
+    m_scheduler->setSynchFrequence(m_synchroPeriod);
 }
 
 Varnelle::~Varnelle()
@@ -273,24 +276,22 @@ void Varnelle::connectScreenSignals()
 
 void Varnelle::emitStatus()
 {
-    emit signalStatus(false, m_numeroPlaylist, m_NumeroAffiche, m_tempsEcoule, mem_command, etat_veille,
-                      etat_parfum, m_volume, m_parfum, m_lumino);
+    emit signalStatus(false, m_scheduler->numeroPlaylist(), m_NumeroAffiche, m_tempsEcoule,
+                      m_scheduler->memCommand(), etat_veille, etat_parfum, m_volume, m_parfum, m_lumino);
 }
 
 void Varnelle::slotIndexEcran1(int Index)
 {
     playertext::log(QStringLiteral("slotIndexEcran1=") + QString::number(Index));
     m_NumeroAffiche = Index;
-    if (!m_commandeChangee) {
-        mem_indexPlaylist = m_numeroPlaylist;
-        mem_indexSlide = Index;
-    }
+    m_scheduler->followZone1(Index);
     emitStatus();
 }
 
 void Varnelle::slotTempsEcouleEcran1(int Index)
 {
     m_tempsEcoule = Index;
+    m_scheduler->setTempsEcoule(Index);
     emitStatus();
     emit signalSyncroMaster(Index);
 }
@@ -566,9 +567,10 @@ void Varnelle::synchroVideo(int position)
 
 void Varnelle::UpdateVarnelle()
 {
-    uneFoisAuDemarrage = false;
     m_topStore.loadParams(QStringLiteral("VARNELLE/DATA/PLAYER.orvik"), QStringList{QStringLiteral("ALL")});
     checkScreenVersion();
+    m_scheduler->setVersion(m_version);
+    m_scheduler->UpdateVarnelle();
 }
 
 void Varnelle::slotInfoPlayer(QString codePostal, QString ville)
@@ -580,20 +582,26 @@ void Varnelle::slotInfoPlayer(QString codePostal, QString ville)
 // Nothing sends the synchronisation window's quit request.
 void Varnelle::slotQuitter() {}
 
-// ---- Slots whose machines arrive with the rotation, media, feed, price
-// and interruption code ----
+// ---- Rotation, windows, interruptions and slide commands: the scheduler ----
 
-void Varnelle::UpdateVarnelleIndice(int) {}
-void Varnelle::slotTempsBoucle() {}
-void Varnelle::slotStopToPlay() {}
-void Varnelle::slotDetectionCamera(QString) {}
-void Varnelle::slotTicketSolvane() {}
-void Varnelle::slotPlaylistSlide(int, int, int) {}
-void Varnelle::slotSetPlaylistSlide() {}
+void Varnelle::UpdateVarnelleIndice(int indice) { m_scheduler->UpdateVarnelleIndice(indice); }
+void Varnelle::slotTempsBoucle() { m_scheduler->endOfLoop(); }
+void Varnelle::slotStopToPlay() { m_scheduler->slotStopToPlay(); }
+void Varnelle::slotDetectionCamera(QString ret) { m_scheduler->slotDetectionCamera(ret); }
+void Varnelle::slotTicketSolvane() { m_scheduler->slotTicketSolvane(); }
+void Varnelle::slotPlaylistSlide(int cmd, int indexPlaylist, int indexSlide)
+{
+    m_scheduler->slotPlaylistSlide(cmd, indexPlaylist, indexSlide);
+}
+void Varnelle::slotSetPlaylistSlide() { m_scheduler->slotSetPlaylistSlide(); }
+void Varnelle::synchroVisuel() { m_scheduler->synchroVisuel(); }
+void Varnelle::slotAffichePlaylistEvent(int active) { m_scheduler->slotAffichePlaylistEvent(active); }
+void Varnelle::gotToPlaylistHaute() { m_scheduler->gotToPlaylistHaute(); }
+void Varnelle::slotSynchroPlayer() { m_scheduler->slotSynchroPlayer(); }
+
+// ---- Slots whose machines arrive with the media, feed and price code ----
+
 void Varnelle::slotInfoPrice(QString error, QString UrlImage) { m_priceWidget->slotInfoPrice(error, UrlImage); }
-void Varnelle::synchroVisuel() {}
-void Varnelle::slotAffichePlaylistEvent(int) {}
-void Varnelle::gotToPlaylistHaute() {}
 void Varnelle::slotRssLocal() { m_rssReader->slotRssLocal(); }
 void Varnelle::slotRefreshRss() { m_rssReader->slotRefreshRss(); }
 void Varnelle::httpFinished() { m_rssReader->httpFinished(); }
@@ -609,7 +617,6 @@ void Varnelle::finishedFFmeg(int exitCode, QProcess::ExitStatus exitStatus)
 }
 void Varnelle::slotTraitePrice() { m_priceWidget->slotTraitePrice(); }
 void Varnelle::slotSetHTTPStatus(QString str, int status) { m_priceWidget->slotSetHTTPStatus(str, status); }
-void Varnelle::slotSynchroPlayer() {}
 
 // ---- Media processes, device actions and touch input ----
 
@@ -658,7 +665,10 @@ void Varnelle::syncActionState()
     m_volume = m_actions->volume();
     m_parfum = m_actions->parfum();
     m_lumino = m_actions->luminosite();
+    m_scheduler->setStatusValues({etat_veille, etat_parfum, m_volume, m_parfum, m_lumino});
 }
+
+void Varnelle::setUrlRadio(const QString &command) { m_radio->setUrlRadio(command); }
 
 void Varnelle::startEventsPoll(const QString &idAgency)
 {
@@ -683,7 +693,7 @@ void Varnelle::finishedExecuteMp3(int, QProcess::ExitStatus) { m_music->finished
 void Varnelle::slotNomAffiche(QString Nom)
 {
     const bool flamme = m_flames->onDisplayName(Nom);
-    if (!uneFoisAuDemarrage)
+    if (!m_scheduler->isUneFoisAuDemarrage())
         startupInitialisation(Nom, flamme);
 }
 
@@ -691,27 +701,29 @@ void Varnelle::startupInitialisation(const QString &name, bool flamme)
 {
     const bool lumeo = classVersion::Marque() == QLatin1String("LUMEO");
     if (flamme && !lumeo) {
-        mem_command = 3;
+        m_scheduler->setMemCommand(3);
         return;
     }
     if (!flamme && m_flames->running())
         return;
-    uneFoisAuDemarrage = true;
+    // One flag with the slide commands: the command sent below must not be
+    // taken for the first one again.
+    m_scheduler->setUneFoisAuDemarrage(true);
     m_tempsEcoule = 0;
-    mem_indexSlide = 0;
+    const int indexSlide = 0;
+    int command = 3;
+    int indexPlaylist = 0;
     if (flamme) {
         playertext::log(QStringLiteral("Initialisation Flamme pour LUMEO au démarrage!!!") + name);
-        mem_command = 1;
-        mem_indexPlaylist = m_numeroPlaylist;
+        command = 1;
+        indexPlaylist = m_scheduler->numeroPlaylist();
     } else {
         playertext::log(QStringLiteral("Initialisation TALVO au démarrage!!!") + name);
-        mem_command = 3;
-        mem_indexPlaylist = 0;
     }
     const DeviceActions::Values values = flamme ? m_actions->lumeoStartValues() : DeviceActions::Values{};
     syncActionState();
-    slotPlaylistSlide(mem_command, mem_indexPlaylist, mem_indexSlide);
-    emit signalStatus(true, mem_indexPlaylist, mem_indexSlide, m_tempsEcoule, mem_command, etat_veille,
+    slotPlaylistSlide(command, indexPlaylist, indexSlide);
+    emit signalStatus(true, indexPlaylist, indexSlide, m_tempsEcoule, command, etat_veille,
                       etat_parfum, m_volume, m_parfum, m_lumino);
     if (flamme) {
         slotActions(etat_veille, etat_parfum, values.volume, values.parfum, values.luminosite);
@@ -828,7 +840,7 @@ void Varnelle::slotResize(int w, int h, int)
         m_quickWidget->setMaximumSize(w, h);
     m_screen.setProperty("width", w);
     m_screen.setProperty("height", h);
-    if (m_memIndicePlayerUpdate >= 0)
+    if (m_scheduler->memIndicePlayerUpdate() >= 0)
         UpdateVarnelle();
 }
 
@@ -839,6 +851,7 @@ void Varnelle::slotPowerStatus(int status)
     case PowerStatus::Change::Standby:
         m_screen.setProperty("intervalTimeRefresh", PowerStatus::standbyRefreshMs);
         qmlInit();
+        m_scheduler->setStopToPlay(true);
         break;
     case PowerStatus::Change::Awake:
         m_screen.setProperty("intervalTimeRefresh", PowerStatus::awakeRefreshMs);

@@ -3,6 +3,7 @@
 #include "pagescripts.h"
 #include "paramstore.h"
 #include "playerfileloader.h"
+#include "playlistscheduler.h"
 #include "qmlscreen.h"
 #include "touchinput.h"
 
@@ -125,6 +126,7 @@ public:
     void setRssList(const QStringList &types, const QStringList &zones, const QStringList &addresses,
                     const QStringList &delays, const QString &refreshText, const QString &itemCountText);
     void clearRssFolder();
+    void setUrlRadio(const QString &command);
     bool listWidgetPrix();
     RssReader *rssReader() const { return m_rssReader.get(); }
     PriceWidget *priceWidget() const { return m_priceWidget.get(); }
@@ -133,6 +135,7 @@ public:
     const QmlScreen &screen() const { return m_screen; }
     QWidget *screenContainer() const { return m_container; }
     PlayerFileLoader *playerFiles() const { return m_loader; }
+    PlaylistScheduler *scheduler() const { return m_scheduler; }
     Controller *controller() const { return m_controller.get(); }
     QTimer *synchroTimer() const { return m_timerSynchro; }
     int version() const { return m_version; }
@@ -249,6 +252,8 @@ private:
     ParamStore m_topStore;
     ParamStore m_boxStore;
     PlayerFileLoader *m_loader = nullptr;
+    std::unique_ptr<PlaylistScreen> m_scheduleScreen;
+    PlaylistScheduler *m_scheduler = nullptr;
     PageScripts m_pageScripts;
     SpecialUrls m_specialUrls;
 
@@ -262,13 +267,11 @@ private:
     QTimer *m_timerEvents = nullptr;
     QTimer *m_timerRadio = nullptr;
     QTimer *m_timerPrice = nullptr;
-    QTimer *m_timerStopToPlay = nullptr;
     QTimer *m_timerSynchro = nullptr;
     QTimer *m_timerPython = nullptr;
     QTimer *m_timerParfum = nullptr;
     QTimer *m_timerRssLocal = nullptr;
     QTimer *m_timerRefreshRss = nullptr;
-    QTimer *m_timerSetPlaylistSlide = nullptr;
     QTimer *m_timerSetPlaylistSlideMusic = nullptr;
 
     // Processes: the parentless ones go with the player.
@@ -285,14 +288,8 @@ private:
     int m_version = 0;
     int m_previousVersion = 0;
     bool m_screenSignalsConnected = false;
-    int m_memIndicePlayerUpdate = -1;
-    int m_numeroPlaylist = 0;
     int m_NumeroAffiche = 0;
     int m_tempsEcoule = 0;
-    int mem_command = 3;
-    int mem_indexPlaylist = 0;
-    int mem_indexSlide = 0;
-    bool m_commandeChangee = false;
     int etat_veille = 0;
     int etat_parfum = 0;
     int m_volume = 100;
@@ -312,7 +309,6 @@ private:
     ScentStatusPoll *m_scentPoll = nullptr;
     QueueTicketPoll *m_eventsPoll = nullptr;
     PowerStatus m_power;
-    bool uneFoisAuDemarrage = false;
     int m_clickCount = 0;
     int m_touchCount = 0;
     int m_Largeur = 0;

@@ -5,6 +5,7 @@
 #include "fakebin.h"
 #include "flamescripts.h"
 #include "mediafakes.h"
+#include "playlistscheduler.h"
 #include "queueticketpoll.h"
 #include "settings.h"
 #include "tempdatadir.h"
@@ -145,10 +146,11 @@ void TestVarnelleInput::power_data()
     QTest::addColumn<QList<int>>("statuses");
     QTest::addColumn<QString>("calls");
     QTest::addColumn<int>("refreshMs");
-    QTest::newRow("standby") << QList<int>{1} << "intervalTimeRefresh=[86400000]\ninit[]\n" << 86400000;
+    QTest::addColumn<bool>("reload");
+    QTest::newRow("standby") << QList<int>{1} << "intervalTimeRefresh=[86400000]\ninit[]\n" << 86400000 << false;
     QTest::newRow("standby twice then awake")
-        << QList<int>{1, 1, 0} << "intervalTimeRefresh=[1800000]\n" << 14400000;
-    QTest::newRow("other value only stored") << QList<int>{2} << "" << 14400000;
+        << QList<int>{1, 1, 0} << "intervalTimeRefresh=[1800000]\n" << 14400000 << true;
+    QTest::newRow("other value only stored") << QList<int>{2} << "" << 14400000 << false;
 }
 
 void TestVarnelleInput::power()
@@ -156,13 +158,22 @@ void TestVarnelleInput::power()
     QFETCH(QList<int>, statuses);
     QFETCH(QString, calls);
     QFETCH(int, refreshMs);
+    QFETCH(bool, reload);
     const int last = statuses.takeLast();
     for (int status : statuses)
         m_player->slotPowerStatus(status);
     clearScreen();
     m_player->slotPowerStatus(last);
-    QCOMPARE(values(), calls);
+    // Waking reloads the player files and plays again from the first record.
+    if (reload) {
+        QVERIFY2(values().startsWith(calls), qPrintable(values()));
+        QVERIFY2(values().contains(QStringLiteral("setPlaylistSlide[3,0,false]")), qPrintable(values()));
+    } else {
+        QCOMPARE(values(), calls);
+    }
     QCOMPARE(m_player->powerStatus(), last);
+    // Standby also pauses the rotation; waking reloads, which clears it.
+    QCOMPARE(m_player->scheduler()->isStopToPlay(), last == 1);
     // The news refresh timer belongs to the player's feed reader.
     QCOMPARE(m_player->rssReader()->refreshTimer()->interval(), refreshMs);
 }
