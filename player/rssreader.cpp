@@ -380,7 +380,10 @@ bool RssReader::startRequest(const QString &address)
     m_finished = false;
     m_error = false;
     applyProxy(m_manager, url.host());
-    m_reply = m_manager->get(QNetworkRequest(url));
+    QNetworkRequest request(url);
+    // Feeds move (http to https most of all); Qt 5 does not follow by itself.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::NoLessSafeRedirectPolicy);
+    m_reply = m_manager->get(request);
     connect(m_reply, &QNetworkReply::finished, this, &RssReader::httpFinished);
     connect(m_reply, &QIODevice::readyRead, this, &RssReader::httpReadyRead);
     connect(m_reply, &QNetworkReply::downloadProgress, this, &RssReader::updateDataTransferProgress);

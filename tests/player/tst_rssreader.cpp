@@ -59,6 +59,7 @@ private slots:
 
     void twoFeedsWithPictures();
     void pictureOnDiskNotFetched();
+    void movedFeedFollowed();
     void badFeedSkipped_data();
     void badFeedSkipped();
     void stalledFeedEndsCycle();
@@ -350,6 +351,21 @@ void TestRssReader::pictureOnDiskNotFetched()
     QCOMPARE(m_server->requests("/img/pf0.jpg").size(), 0);
     QCOMPARE(TempDataDir::readFile(rssFile(rss::fileNameFromUrl(base + "img/pf0.jpg"))), QByteArray("OLD"));
     QCOMPARE(TempDataDir::readFile(rssFile(rss::fileNameFromUrl(base + "img/pf1.jpg"))), QByteArray("NEW"));
+}
+
+void TestRssReader::movedFeedFollowed()
+{
+    // A feed that moved (typically to https) is followed, not stored as the
+    // redirect's own body.
+    const QString base = m_server->baseUrl();
+    m_server->route("/moved.xml", TestHttpRoute::redirect((base + "f.xml").toLatin1(), 301));
+    m_server->route("/f.xml", TestHttpRoute::ok(feedXml(base, 1, "f")));
+    m_server->route("/img/pf0.jpg", TestHttpRoute::ok("P"));
+    QSignalSpy shown(m_reader.get(), &RssReader::showLocalFluxRss);
+    setFeeds({m_server->url("moved.xml")});
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(m_server->requests("/f.xml").size(), 1);
+    QCOMPARE(TempDataDir::readFile(rssFile(rss::fileNameFromUrl(base + "img/pf0.jpg"))), QByteArray("P"));
 }
 
 void TestRssReader::badFeedSkipped_data()
