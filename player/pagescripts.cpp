@@ -38,20 +38,10 @@ QString jsString(const QString &text)
 
 QString scriptNameFromUrl(const QString &url)
 {
-    QString name = url;
-    name.remove(QStringLiteral("http://"));
-    name.remove(QStringLiteral("https://"));
-    name.remove(QStringLiteral("www."));
-    const int query = name.indexOf(QLatin1Char('?'));
-    if (query >= 0)
-        name.truncate(query);
-    name.remove(QLatin1Char('.'));
-    name.replace(QLatin1Char('/'), QLatin1Char('-'));
-    name.replace(QLatin1Char(':'), QLatin1Char('-'));
-    name.remove(QLatin1Char('&'));
-    name.remove(QLatin1Char('?'));
-    name.remove(QLatin1Char('='));
-    return name;
+    // The query is not part of the name (cutting first gives the same text:
+    // no removed part holds a "?").
+    const int query = url.indexOf(QLatin1Char('?'));
+    return playertext::flatNameFromUrl(query >= 0 ? url.left(query) : url);
 }
 
 QString backgroundScript(const QString &linkBase, const QString &account,

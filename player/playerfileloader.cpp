@@ -250,3 +250,17 @@ void PlayerFileLoader::getPathTicket()
         m_ticketMode.clear();
     }
 }
+
+bool PlayerFileLoader::setSlideValue(int player, int slide, QStringList PlayerRecord::*list, const QString &value)
+{
+    if (player < 0 || player >= m_records.size())
+        return false;
+    PlayerRecord &record = m_records[player];
+    if (slide < 0 || slide >= record.slideCount())
+        return false;
+    QStringList &values = record.*list;
+    while (values.size() <= slide)
+        values.append(QString());
+    values[slide] = value;
+    return true;
+}

@@ -41,6 +41,11 @@ public:
     // ticket players and stops timerAFFICH (start of a reload).
     void clear();
 
+    // Sets one slide's entry of a per-slide list of a loaded record (the
+    // price widget's pictures and videos); a short list is padded with empty
+    // entries up to the slide count. False when there is no such slide.
+    bool setSlideValue(int player, int slide, QStringList PlayerRecord::*list, const QString &value);
+
 public slots:
     // Loads one player file (path relative to the data folder) and adds a
     // record or merges a "Fusion" file into player 0.

@@ -17,4 +17,21 @@ inline void log(const QString &text)
     qDebug().noquote() << text;
 }
 
+// A file name made from an address: scheme, "www." and dots removed, "/" and
+// ":" turned into "-", "&", "?" and "=" removed.
+inline QString flatNameFromUrl(const QString &url)
+{
+    QString name = url;
+    name.remove(QStringLiteral("http://"));
+    name.remove(QStringLiteral("https://"));
+    name.remove(QStringLiteral("www."));
+    name.remove(QLatin1Char('.'));
+    name.replace(QLatin1Char('/'), QLatin1Char('-'));
+    name.replace(QLatin1Char(':'), QLatin1Char('-'));
+    name.remove(QLatin1Char('&'));
+    name.remove(QLatin1Char('?'));
+    name.remove(QLatin1Char('='));
+    return name;
+}
+
 } // namespace playertext

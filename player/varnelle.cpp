@@ -2,15 +2,28 @@
 
 #include "classversion.h"
 #include "clock.h"
+#include "accesscode.h"
 #include "controller.h"
 #include "datapath.h"
+#include "deviceactions.h"
+#include "devicecommands.h"
+#include "flamescripts.h"
+#include "musicplaylist.h"
+#include "numclavier.h"
+#include "queueticketpoll.h"
+#include "radiomachine.h"
+#include "scentstatuspoll.h"
 #include "playersettings.h"
+#include "pricewidget.h"
 #include "playertext.h"
 #include "qmltypes.h"
+#include "rssreader.h"
 #include "screencalls.h"
 #include "seams.h"
 #include "timerprocess.h"
+#include "varnelleschedulescreen.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDir>
 #include <QGridLayout>
@@ -73,10 +86,20 @@ Varnelle::Varnelle(QWidget *parent)
     connect(m_controller.get(), &Controller::signalInfoPrice, this, &Varnelle::slotInfoPrice);
     connect(m_controller.get(), &Controller::signalInfoStatusOlfactif, this, &Varnelle::signalInfoStatusOlfactif);
 
-    m_timerPrice = newTimer(10, false);
-    connect(m_timerPrice, &QTimer::timeout, this, &Varnelle::slotTraitePrice);
-    m_timerStopToPlay = newTimer(0, true);
-    connect(m_timerStopToPlay, &QTimer::timeout, this, &Varnelle::slotStopToPlay);
+    m_priceWidget = std::make_unique<PriceWidget>(m_loader);
+    m_timerPrice = m_priceWidget->timer();
+    connect(m_priceWidget.get(), &PriceWidget::signalNewPrice, m_controller.get(), &Controller::signalNewPrice);
+    connect(m_priceWidget.get(), &PriceWidget::signalurltodownload, m_controller.get(),
+            &Controller::signalurltodownload);
+    // New price pictures: play again from the first record, even when it is
+    // the one on the screen.
+    connect(m_priceWidget.get(), &PriceWidget::restartPlaylists, this, [this] { m_scheduler->restartFromFirst(); });
+    connect(m_loader, &PlayerFileLoader::signalStartPrice, this, [this] {
+        if (listWidgetPrix())
+            m_priceWidget->start();
+    });
+    m_priceWidget->setPlayerSize([this] { return size(); });
+    // The stop-to-play and slide-command timers are the scheduler's.
     m_timerSynchro = newTimer(1000, false);
     connect(m_timerSynchro, &QTimer::timeout, this, &Varnelle::slotSynchroPlayer);
     m_timerPython = newTimer(50, false);
@@ -84,11 +107,7 @@ Varnelle::Varnelle(QWidget *parent)
     m_timerParfum = newTimer(10000, false);
     connect(m_timerParfum, &QTimer::timeout, this, &Varnelle::slotStatusParfum);
 
-    m_processFFmpeg = new QProcess(this);
-    m_processFFmpeg->setProcessChannelMode(QProcess::MergedChannels);
-    connect(m_processFFmpeg, &QProcess::readyReadStandardOutput, this, &Varnelle::readResultCommandFFmpeg);
-    connect(m_processFFmpeg, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            &Varnelle::finishedFFmeg);
+    m_processFFmpeg = m_priceWidget->ffmpegProcess();
     m_processCommand = std::make_unique<QProcess>();
     m_processCommand2 = std::make_unique<QProcess>();
     m_processPython = std::make_unique<QProcess>();
@@ -97,23 +116,20 @@ Varnelle::Varnelle(QWidget *parent)
     connect(m_processPython.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &Varnelle::finishedExecutePython);
     m_rotationClock.invalidate();
-    m_timerRssLocal = newTimer(50, false);
-    connect(m_timerRssLocal, &QTimer::timeout, this, &Varnelle::slotRssLocal);
 
-    mem_command = classVersion::Marque() == QLatin1String("LUMEO") ? 1 : 3;
     m_soundOutputCode = playersettings::soundOutputCode();
     if (classVersion::Marque() == QLatin1String("LUMEO"))
         playersettings::resetLumeoLuminosity();
 
-    m_timerRefreshRss = newTimer(14400000, true);
-    connect(m_timerRefreshRss, &QTimer::timeout, this, &Varnelle::slotRefreshRss);
-    m_timerSetPlaylistSlide = newTimer(10, false);
-    connect(m_timerSetPlaylistSlide, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlide);
     m_timerSetPlaylistSlideMusic = newTimer(100, false);
     connect(m_timerSetPlaylistSlideMusic, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlideMusic);
 
     m_timerProcess = std::make_unique<TimerProcess>();
     m_network = std::make_unique<QNetworkAccessManager>();
+    m_rssReader = std::make_unique<RssReader>(m_network.get());
+    m_timerRssLocal = m_rssReader->stepTimer();
+    m_timerRefreshRss = m_rssReader->refreshTimer();
+    connect(m_rssReader.get(), &RssReader::showLocalFluxRss, this, &Varnelle::showLocalFluxRss);
 
     createScreenView();
 
@@ -122,14 +138,18 @@ Varnelle::Varnelle(QWidget *parent)
     m_account = m_boxStore.value(QStringLiteral("ACCOUNT"));
     m_numeroSerie = m_boxStore.value(QStringLiteral("NUMEROSERIE"));
     m_loader->setSerialNumber(m_numeroSerie);
+    m_priceWidget->setSerialNumber(m_numeroSerie);
     m_pageScripts.setAccount(m_account);
 
     // The player-file loader's results reach the screen and the LAN here.
     connect(m_loader, &PlayerFileLoader::signalPlaylistName, this, &Varnelle::signalPlaylistName);
     connect(m_loader, &PlayerFileLoader::signalShowSinglePlayeur, this, [this] { showSinglePlayeur(true); });
+    m_scheduleScreen = std::make_unique<VarnelleScheduleScreen>(this);
+    m_scheduler = new PlaylistScheduler(m_loader, m_scheduleScreen.get(), this);
+    connect(m_scheduler, &PlaylistScheduler::signalStatus, this, &Varnelle::signalStatus);
+    connect(m_scheduler, &PlaylistScheduler::signalStartEvents, this, &Varnelle::startEventsPoll);
 
     loadQmlScreen();
-    m_memIndicePlayerUpdate = -1;
 
     auto *grid = bareGrid(this);
     m_frameLabel = new QLabel(this);
@@ -157,6 +177,9 @@ Varnelle::Varnelle(QWidget *parent)
         m_timerSynchro->start();
         m_synchroPeriod = minutes;
     }
+
+    createMediaMachines();
+    m_scheduler->setSynchFrequence(m_synchroPeriod);
 }
 
 Varnelle::~Varnelle()
@@ -253,24 +276,22 @@ void Varnelle::connectScreenSignals()
 
 void Varnelle::emitStatus()
 {
-    emit signalStatus(false, m_numeroPlaylist, m_NumeroAffiche, m_tempsEcoule, mem_command, etat_veille,
-                      etat_parfum, m_volume, m_parfum, m_lumino);
+    emit signalStatus(false, m_scheduler->numeroPlaylist(), m_NumeroAffiche, m_tempsEcoule,
+                      m_scheduler->memCommand(), etat_veille, etat_parfum, m_volume, m_parfum, m_lumino);
 }
 
 void Varnelle::slotIndexEcran1(int Index)
 {
     playertext::log(QStringLiteral("slotIndexEcran1=") + QString::number(Index));
     m_NumeroAffiche = Index;
-    if (!m_commandeChangee) {
-        mem_indexPlaylist = m_numeroPlaylist;
-        mem_indexSlide = Index;
-    }
+    m_scheduler->followZone1(Index);
     emitStatus();
 }
 
 void Varnelle::slotTempsEcouleEcran1(int Index)
 {
     m_tempsEcoule = Index;
+    m_scheduler->setTempsEcoule(Index);
     emitStatus();
     emit signalSyncroMaster(Index);
 }
@@ -504,6 +525,17 @@ QString Varnelle::pathFileScript(const QString &url, const QString &imagePath, c
 
 QString Varnelle::scriptNameFromUrl(const QString &url) const { return ::scriptNameFromUrl(url); }
 
+// ---- News feeds and price pictures ----
+
+void Varnelle::setRssList(const QStringList &types, const QStringList &zones, const QStringList &addresses,
+                          const QStringList &delays, const QString &refreshText, const QString &itemCountText)
+{
+    m_rssReader->setRssList(types, zones, addresses, delays, refreshText, itemCountText);
+}
+
+void Varnelle::clearRssFolder() { m_rssReader->clearRssFolder(); }
+bool Varnelle::listWidgetPrix() { return m_priceWidget->listWidgetPrix(); }
+
 // ---- Player files ----
 
 void Varnelle::loadPlayerFile(QString Path) { m_loader->loadPlayerFile(Path); }
@@ -537,6 +569,8 @@ void Varnelle::UpdateVarnelle()
 {
     m_topStore.loadParams(QStringLiteral("VARNELLE/DATA/PLAYER.orvik"), QStringList{QStringLiteral("ALL")});
     checkScreenVersion();
+    m_scheduler->setVersion(m_version);
+    m_scheduler->UpdateVarnelle();
 }
 
 void Varnelle::slotInfoPlayer(QString codePostal, QString ville)
@@ -548,54 +582,282 @@ void Varnelle::slotInfoPlayer(QString codePostal, QString ville)
 // Nothing sends the synchronisation window's quit request.
 void Varnelle::slotQuitter() {}
 
-// ---- Slots whose machines arrive with the rotation, media, feed, price
-// and interruption code ----
+// ---- Rotation, windows, interruptions and slide commands: the scheduler ----
 
-void Varnelle::slotResize(int, int, int) {}
-void Varnelle::slotMouseClick() {}
-void Varnelle::slotTouchEvent() {}
-void Varnelle::slotPowerStatus(int) {}
-void Varnelle::UpdateVarnelleIndice(int) {}
-void Varnelle::slotNomAffiche(QString) {}
-void Varnelle::slotNomVideo(QString) {}
-void Varnelle::slotExecutePython() {}
-void Varnelle::slotExit() {}
-void Varnelle::slotPassword() {}
-void Varnelle::slotTempsBoucle() {}
-void Varnelle::slotStopToPlay() {}
-void Varnelle::slotSiteWebVisible() {}
-void Varnelle::slotMousePosition(int, int) {}
-void Varnelle::slotDetectionCamera(QString) {}
-void Varnelle::slotTicketSolvane() {}
-void Varnelle::slotStopExecuteMouse() {}
-void Varnelle::slotPlaylistSlide(int, int, int) {}
-void Varnelle::slotPlaylistSlideMusic(int, int, int) {}
-void Varnelle::slotSetPlaylistSlide() {}
-void Varnelle::slotSetPlaylistSlideMusic() {}
-void Varnelle::slotInfoPrice(QString, QString) {}
-void Varnelle::slotLaunchUrl(QString, int) {}
-void Varnelle::slotExitTablette() {}
-void Varnelle::synchroVisuel() {}
-void Varnelle::slotStatusParfum() {}
-void Varnelle::slotAffichePlaylistEvent(int) {}
-void Varnelle::gotToPlaylistHaute() {}
-void Varnelle::checkEvents() {}
-void Varnelle::processRADIO() {}
-void Varnelle::slotRssLocal() {}
-void Varnelle::slotRefreshRss() {}
-void Varnelle::httpFinished() {}
-void Varnelle::httpReadyRead() {}
-void Varnelle::updateDataTransferProgress(qlonglong, qlonglong) {}
-void Varnelle::slotInfoEventsRetourPost(QString, QString) {}
-void Varnelle::slotActions(int, int, int, int, int) {}
-void Varnelle::readResultCommandExecutePython() {}
-void Varnelle::finishedExecutePython(int, QProcess::ExitStatus) {}
-void Varnelle::readResultCommandFFmpeg() {}
-void Varnelle::finishedFFmeg(int, QProcess::ExitStatus) {}
-void Varnelle::readResultCommandExecuteRadio() {}
-void Varnelle::finishedExecuteRadio(int, QProcess::ExitStatus) {}
-void Varnelle::readResultCommandExecuteMp3() {}
-void Varnelle::finishedExecuteMp3(int, QProcess::ExitStatus) {}
-void Varnelle::slotTraitePrice() {}
-void Varnelle::slotSetHTTPStatus(QString, int) {}
-void Varnelle::slotSynchroPlayer() {}
+void Varnelle::UpdateVarnelleIndice(int indice) { m_scheduler->UpdateVarnelleIndice(indice); }
+void Varnelle::slotTempsBoucle() { m_scheduler->endOfLoop(); }
+void Varnelle::slotStopToPlay() { m_scheduler->slotStopToPlay(); }
+void Varnelle::slotDetectionCamera(QString ret) { m_scheduler->slotDetectionCamera(ret); }
+void Varnelle::slotTicketSolvane() { m_scheduler->slotTicketSolvane(); }
+void Varnelle::slotPlaylistSlide(int cmd, int indexPlaylist, int indexSlide)
+{
+    m_scheduler->slotPlaylistSlide(cmd, indexPlaylist, indexSlide);
+}
+void Varnelle::slotSetPlaylistSlide() { m_scheduler->slotSetPlaylistSlide(); }
+void Varnelle::synchroVisuel() { m_scheduler->synchroVisuel(); }
+void Varnelle::slotAffichePlaylistEvent(int active) { m_scheduler->slotAffichePlaylistEvent(active); }
+void Varnelle::gotToPlaylistHaute() { m_scheduler->gotToPlaylistHaute(); }
+void Varnelle::slotSynchroPlayer() { m_scheduler->slotSynchroPlayer(); }
+
+// ---- Slots whose machines arrive with the media, feed and price code ----
+
+void Varnelle::slotInfoPrice(QString error, QString UrlImage) { m_priceWidget->slotInfoPrice(error, UrlImage); }
+void Varnelle::slotRssLocal() { m_rssReader->slotRssLocal(); }
+void Varnelle::slotRefreshRss() { m_rssReader->slotRefreshRss(); }
+void Varnelle::httpFinished() { m_rssReader->httpFinished(); }
+void Varnelle::httpReadyRead() { m_rssReader->httpReadyRead(); }
+void Varnelle::updateDataTransferProgress(qlonglong readBytes, qlonglong totalBytes)
+{
+    m_rssReader->updateDataTransferProgress(readBytes, totalBytes);
+}
+void Varnelle::readResultCommandFFmpeg() { m_priceWidget->readResultCommandFFmpeg(); }
+void Varnelle::finishedFFmeg(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    m_priceWidget->finishedFFmeg(exitCode, exitStatus);
+}
+void Varnelle::slotTraitePrice() { m_priceWidget->slotTraitePrice(); }
+void Varnelle::slotSetHTTPStatus(QString str, int status) { m_priceWidget->slotSetHTTPStatus(str, status); }
+
+// ---- Media processes, device actions and touch input ----
+
+void Varnelle::createMediaMachines()
+{
+    // The flame script runs on the first command process, the display alpha
+    // on the second; the python process kills running scripts.
+    m_deviceCommands = new DeviceCommands(m_processCommand2.get(), this);
+    m_flames = new FlameScripts(m_processPython.get(), m_processCommand.get(), m_timerPython, m_deviceCommands,
+                                [this] { return m_actions ? m_actions->luminosite() : 100; }, this);
+    m_actions = new DeviceActions(m_deviceCommands, m_flames, this);
+    connect(m_actions, &DeviceActions::signalNewOlfactif, m_controller.get(), &Controller::signalNewOlfactif);
+    connect(m_actions, &DeviceActions::signalVolume, this,
+            [this](int volume) { m_screen.call(screencalls::setVolume(volume)); });
+    connect(m_actions, &DeviceActions::signalScentPolling, this, [this](bool run) {
+        if (run)
+            m_timerParfum->start();
+        else
+            m_timerParfum->stop();
+    });
+    m_scentPoll = new ScentStatusPoll(this);
+    connect(m_scentPoll, &ScentStatusPoll::signalStatusOlfactif, m_controller.get(),
+            &Controller::signalStatusOlfactif);
+
+    m_radio = new RadioMachine(m_processRadio.get(), m_timerRadio, this);
+    m_music = new MusicPlaylist(m_processMp3.get(), m_timerSetPlaylistSlideMusic,
+                                [this] {
+                                    QList<QStringList> names;
+                                    for (const PlayerRecord &record : m_loader->records())
+                                        names.append(record.SLIDENAMEVIDEO);
+                                    return names;
+                                },
+                                this);
+    m_music->setSoundOutputCode(m_soundOutputCode);
+    connect(m_music, &MusicPlaylist::signalStatusMusic, this, &Varnelle::signalStatusMusic);
+
+    m_eventsPoll = new QueueTicketPoll(m_timerEvents, this);
+    connect(m_eventsPoll, &QueueTicketPoll::signalInfoEvents, m_controller.get(), &Controller::signalInfoEvents);
+    connect(m_eventsPoll, &QueueTicketPoll::signalOpenWebApp, this,
+            [this] { m_screen.call(screencalls::startTactile()); });
+}
+
+void Varnelle::syncActionState()
+{
+    etat_veille = m_actions->etatVeille();
+    m_volume = m_actions->volume();
+    m_parfum = m_actions->parfum();
+    m_lumino = m_actions->luminosite();
+    m_scheduler->setStatusValues({etat_veille, etat_parfum, m_volume, m_parfum, m_lumino});
+}
+
+void Varnelle::setUrlRadio(const QString &command) { m_radio->setUrlRadio(command); }
+
+void Varnelle::startEventsPoll(const QString &idAgency)
+{
+    m_eventsPoll->setAgency(idAgency);
+    m_timerEvents->start();
+}
+
+void Varnelle::processRADIO() { m_radio->step(); }
+void Varnelle::slotNomVideo(QString Nom) { m_radio->onVideoName(Nom); }
+void Varnelle::readResultCommandExecuteRadio() { m_radio->output(); }
+void Varnelle::finishedExecuteRadio(int, QProcess::ExitStatus) { m_radio->finished(); }
+
+void Varnelle::slotPlaylistSlideMusic(int cmd, int indexPlaylist, int indexSlide)
+{
+    m_music->command(cmd, indexPlaylist, indexSlide, m_loader->records().size());
+}
+
+void Varnelle::slotSetPlaylistSlideMusic() { m_music->step(); }
+void Varnelle::readResultCommandExecuteMp3() { m_music->output(); }
+void Varnelle::finishedExecuteMp3(int, QProcess::ExitStatus) { m_music->finished(); }
+
+void Varnelle::slotNomAffiche(QString Nom)
+{
+    const bool flamme = m_flames->onDisplayName(Nom);
+    if (!m_scheduler->isUneFoisAuDemarrage())
+        startupInitialisation(Nom, flamme);
+}
+
+void Varnelle::startupInitialisation(const QString &name, bool flamme)
+{
+    const bool lumeo = classVersion::Marque() == QLatin1String("LUMEO");
+    if (flamme && !lumeo) {
+        m_scheduler->setMemCommand(3);
+        return;
+    }
+    if (!flamme && m_flames->running())
+        return;
+    // One flag with the slide commands: the command sent below must not be
+    // taken for the first one again.
+    m_scheduler->setUneFoisAuDemarrage(true);
+    m_tempsEcoule = 0;
+    const int indexSlide = 0;
+    int command = 3;
+    int indexPlaylist = 0;
+    if (flamme) {
+        playertext::log(QStringLiteral("Initialisation Flamme pour LUMEO au démarrage!!!") + name);
+        command = 1;
+        indexPlaylist = m_scheduler->numeroPlaylist();
+    } else {
+        playertext::log(QStringLiteral("Initialisation TALVO au démarrage!!!") + name);
+    }
+    const DeviceActions::Values values = flamme ? m_actions->lumeoStartValues() : DeviceActions::Values{};
+    syncActionState();
+    slotPlaylistSlide(command, indexPlaylist, indexSlide);
+    emit signalStatus(true, indexPlaylist, indexSlide, m_tempsEcoule, command, etat_veille,
+                      etat_parfum, m_volume, m_parfum, m_lumino);
+    if (flamme) {
+        slotActions(etat_veille, etat_parfum, values.volume, values.parfum, values.luminosite);
+        m_timerParfum->start();
+    }
+}
+
+void Varnelle::slotExecutePython() { m_flames->step(); }
+void Varnelle::readResultCommandExecutePython() { m_flames->killOutput(); }
+void Varnelle::finishedExecutePython(int, QProcess::ExitStatus) { m_flames->killFinished(); }
+
+void Varnelle::slotActions(int etat_veille, int etat_parfum, int volume, int parfum, int luminosite)
+{
+    m_actions->apply(etat_veille, etat_parfum, volume, parfum, luminosite);
+    syncActionState();
+}
+
+void Varnelle::slotStatusParfum() { m_scentPoll->step(); }
+void Varnelle::checkEvents() { m_eventsPoll->step(); }
+void Varnelle::slotInfoEventsRetourPost(QString error, QString events) { m_eventsPoll->onAnswer(error, events); }
+
+void Varnelle::slotMouseClick()
+{
+    playertext::log(QStringLiteral("Mouse click"));
+    m_clickCount = touchinput::nextCount(m_clickCount);
+    m_screen.setProperty("mouseClick", QString::number(m_clickCount));
+}
+
+void Varnelle::slotTouchEvent()
+{
+    m_touchCount = touchinput::nextCount(m_touchCount);
+    m_screen.setProperty("touchEvent", m_touchCount);
+}
+
+void Varnelle::slotMousePosition(int x, int y)
+{
+    m_screen.setProperty("mouseX", x);
+    m_screen.setProperty("mouseY", y);
+}
+
+// The screen recognises the exit page by its address: it gets the one the
+// player sends.
+void Varnelle::slotLaunchUrl(QString Url, int tps)
+{
+    const QString exitPage = touchinput::tabletExitPage();
+    m_screen.setProperty("urlExitTablette", exitPage);
+    m_screen.call(touchinput::launchUrl(Url, tps, exitPage));
+}
+
+void Varnelle::slotExitTablette()
+{
+    const QString exitPage = touchinput::tabletExitPage();
+    m_screen.setProperty("urlExitTablette", exitPage);
+    m_screen.call(screencalls::showLocalSiteWebTactile(exitPage, QStringLiteral("0")));
+}
+
+void Varnelle::slotExit()
+{
+    m_eventsPoll->onWebAppClosed();
+    playertext::log(QStringLiteral("--------signalStartExecuteMouse-------"));
+    emit signalStartExecuteMouse();
+}
+
+void Varnelle::slotStopExecuteMouse()
+{
+    playertext::log(QStringLiteral("--------slotStopExecuteMouse-------"));
+    emit signalStopExecuteMouse();
+}
+
+void Varnelle::slotSiteWebVisible()
+{
+    playertext::log(timePrefix() + QStringLiteral("slotSiteWebVisible"));
+    const QString system = classVersion::System();
+    if (system != QLatin1String("raspbian") && system != QLatin1String("ios")) {
+        hide();
+        show();
+    }
+}
+
+void Varnelle::slotPassword()
+{
+    playertext::log(timePrefix() + QStringLiteral("################Slot Password Activate###################"));
+    qmlInit();
+    QString typed;
+    {
+        NumClavier keypad(false, m_Largeur, m_Hauteur, this);
+        keypad.setPrompt(tr("Mot De Passe:"), QString(), QString());
+        keypad.setWindowFlags(keypad.windowFlags() | Qt::FramelessWindowHint);
+        if (classVersion::System() == QLatin1String("android"))
+            keypad.showFullScreen();
+        keypad.exec();
+        typed = keypad.getText();
+    }
+    UpdateVarnelle();
+    if (!accesscode::matches(typed))
+        return;
+    accesscode::requestWatchdogStop();
+    QCoreApplication::quit();
+}
+
+void Varnelle::slotResize(int w, int h, int)
+{
+    m_Largeur = w;
+    m_Hauteur = h;
+    playertext::log(timePrefix() + QStringLiteral("Varnelle->m_Largeur: ") + QString::number(w));
+    playertext::log(timePrefix() + QStringLiteral("Varnelle->m_Hauteur: ") + QString::number(h));
+    setMinimumSize(w, h);
+    const QPixmap background(classVersion::Background());
+    if (!background.isNull())
+        m_frameLabel->setPixmap(background.scaled(w, h, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
+    if (m_quickView)
+        m_container->setMaximumSize(w, h);
+    else
+        m_quickWidget->setMaximumSize(w, h);
+    m_screen.setProperty("width", w);
+    m_screen.setProperty("height", h);
+    if (m_scheduler->memIndicePlayerUpdate() >= 0)
+        UpdateVarnelle();
+}
+
+void Varnelle::slotPowerStatus(int status)
+{
+    playertext::log(QStringLiteral("PowerStatus=") + QString::number(status));
+    switch (m_power.set(status, m_timerRefreshRss)) {
+    case PowerStatus::Change::Standby:
+        m_screen.setProperty("intervalTimeRefresh", PowerStatus::standbyRefreshMs);
+        qmlInit();
+        m_scheduler->setStopToPlay(true);
+        break;
+    case PowerStatus::Change::Awake:
+        m_screen.setProperty("intervalTimeRefresh", PowerStatus::awakeRefreshMs);
+        UpdateVarnelle();
+        break;
+    case PowerStatus::Change::None:
+        break;
+    }
+}

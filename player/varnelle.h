@@ -3,12 +3,15 @@
 #include "pagescripts.h"
 #include "paramstore.h"
 #include "playerfileloader.h"
+#include "playlistscheduler.h"
 #include "qmlscreen.h"
+#include "touchinput.h"
 
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -16,6 +19,15 @@
 #include <memory>
 
 class Controller;
+class DeviceActions;
+class DeviceCommands;
+class FlameScripts;
+class MusicPlaylist;
+class QueueTicketPoll;
+class RadioMachine;
+class ScentStatusPoll;
+class PriceWidget;
+class RssReader;
 class QLabel;
 class QNetworkAccessManager;
 class QQuickView;
@@ -110,16 +122,37 @@ public:
     void listPlayerFiles();
     void getPathTicket();
 
+    // News feeds and price pictures, each held by its own helper.
+    void setRssList(const QStringList &types, const QStringList &zones, const QStringList &addresses,
+                    const QStringList &delays, const QString &refreshText, const QString &itemCountText);
+    void clearRssFolder();
+    void setUrlRadio(const QString &command);
+    bool listWidgetPrix();
+    RssReader *rssReader() const { return m_rssReader.get(); }
+    PriceWidget *priceWidget() const { return m_priceWidget.get(); }
+
     // What the later machines and the tests look at.
     const QmlScreen &screen() const { return m_screen; }
     QWidget *screenContainer() const { return m_container; }
     PlayerFileLoader *playerFiles() const { return m_loader; }
+    PlaylistScheduler *scheduler() const { return m_scheduler; }
     Controller *controller() const { return m_controller.get(); }
     QTimer *synchroTimer() const { return m_timerSynchro; }
     int version() const { return m_version; }
     bool screenSignalsConnected() const { return m_screenSignalsConnected; }
     int soundOutputCode() const { return m_soundOutputCode; }
     int synchroPeriodMinutes() const { return m_synchroPeriod; }
+
+    // Media processes, device actions and the queue-ticket poll.
+    RadioMachine *radio() const { return m_radio; }
+    MusicPlaylist *music() const { return m_music; }
+    FlameScripts *flames() const { return m_flames; }
+    DeviceActions *deviceActions() const { return m_actions; }
+    QueueTicketPoll *eventsPoll() const { return m_eventsPoll; }
+    // Starts the queue-ticket poll for an agency (queue-ticket web app).
+    void startEventsPoll(const QString &idAgency);
+    int powerStatus() const { return m_power.status(); }
+    QSize playerSize() const { return QSize(m_Largeur, m_Hauteur); }
 
 signals:
     void signalConnexionCameraOK();
@@ -204,6 +237,9 @@ private:
     void createScreenView();
     void connectScreenSignals();
     void emitStatus();
+    void createMediaMachines();
+    void syncActionState();
+    void startupInitialisation(const QString &name, bool flamme);
 
     // Screen.
     QQuickWidget *m_quickWidget = nullptr;
@@ -216,6 +252,8 @@ private:
     ParamStore m_topStore;
     ParamStore m_boxStore;
     PlayerFileLoader *m_loader = nullptr;
+    std::unique_ptr<PlaylistScreen> m_scheduleScreen;
+    PlaylistScheduler *m_scheduler = nullptr;
     PageScripts m_pageScripts;
     SpecialUrls m_specialUrls;
 
@@ -229,13 +267,11 @@ private:
     QTimer *m_timerEvents = nullptr;
     QTimer *m_timerRadio = nullptr;
     QTimer *m_timerPrice = nullptr;
-    QTimer *m_timerStopToPlay = nullptr;
     QTimer *m_timerSynchro = nullptr;
     QTimer *m_timerPython = nullptr;
     QTimer *m_timerParfum = nullptr;
     QTimer *m_timerRssLocal = nullptr;
     QTimer *m_timerRefreshRss = nullptr;
-    QTimer *m_timerSetPlaylistSlide = nullptr;
     QTimer *m_timerSetPlaylistSlideMusic = nullptr;
 
     // Processes: the parentless ones go with the player.
@@ -252,14 +288,8 @@ private:
     int m_version = 0;
     int m_previousVersion = 0;
     bool m_screenSignalsConnected = false;
-    int m_memIndicePlayerUpdate = -1;
-    int m_numeroPlaylist = 0;
     int m_NumeroAffiche = 0;
     int m_tempsEcoule = 0;
-    int mem_command = 3;
-    int mem_indexPlaylist = 0;
-    int mem_indexSlide = 0;
-    bool m_commandeChangee = false;
     int etat_veille = 0;
     int etat_parfum = 0;
     int m_volume = 100;
@@ -269,4 +299,21 @@ private:
     int m_synchroPeriod = 0;
     QString m_codePostal;
     QString m_ville;
+
+    // Media processes, device actions and touch input.
+    DeviceCommands *m_deviceCommands = nullptr;
+    FlameScripts *m_flames = nullptr;
+    DeviceActions *m_actions = nullptr;
+    RadioMachine *m_radio = nullptr;
+    MusicPlaylist *m_music = nullptr;
+    ScentStatusPoll *m_scentPoll = nullptr;
+    QueueTicketPoll *m_eventsPoll = nullptr;
+    PowerStatus m_power;
+    int m_clickCount = 0;
+    int m_touchCount = 0;
+    int m_Largeur = 0;
+    int m_Hauteur = 0;
+    // After the network manager: the reader's replies go before it.
+    std::unique_ptr<RssReader> m_rssReader;
+    std::unique_ptr<PriceWidget> m_priceWidget;
 };

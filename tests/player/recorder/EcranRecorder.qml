@@ -82,6 +82,7 @@ Rectangle {
     onTouchEventChanged: record("touchEvent=", [touchEvent])
     property var intervalTimeRefresh
     onIntervalTimeRefreshChanged: record("intervalTimeRefresh=", [intervalTimeRefresh])
+    property string urlExitTablette: ""
     property var indexEcran1: 0
     onIndexEcran1Changed: record("indexEcran1=", [indexEcran1])
     property var indexEcran2: 0
