@@ -100,21 +100,18 @@ void TestPlayerScreen::everyPlayerCallIsAccepted()
     p.setSystemPath();
     p.setUrlSiteWeb(QString());
     p.setTicketVisible(false);
-    p.screen().call(QStringLiteral("startTactile"));
-    p.screen().call(QStringLiteral("statusPlayer"));
-    p.screen().call(QStringLiteral("setActiveRadio"));
+    for (const char *function : {"startTactile", "statusPlayer", "setActiveRadio"})
+        p.screen().call(QString::fromLatin1(function));
     p.screen().call(QStringLiteral("setVolume"), {80});
-    for (const char *name : {"mouseX", "mouseY", "intervalTimeRefresh"})
-        p.screen().setProperty(name, 5);
-    for (const char *name : {"mouseClick", "touchEvent"})
-        p.screen().setProperty(name, QStringLiteral("1"));
+    // The properties the later player operations write.
+    QVariantMap properties{{"mouseX", 5}, {"mouseY", 5}, {"intervalTimeRefresh", 5}, {"mouseClick", "1"},
+                           {"touchEvent", "1"}};
     for (int z = 1; z <= 4; ++z) {
-        for (const QString &name : {QStringLiteral("indexEcran%1"), QStringLiteral("positionVideoEcran%1"),
-                                    QStringLiteral("tempsEcouleEcran%1")}) {
-            const QByteArray property = name.arg(z).toLatin1();
-            p.screen().setProperty(property.constData(), 0);
-        }
+        for (const char *saved : {"indexEcran", "positionVideoEcran", "tempsEcouleEcran"})
+            properties.insert(QString::fromLatin1(saved) + QString::number(z), 0);
     }
+    for (auto it = properties.cbegin(); it != properties.cend(); ++it)
+        p.screen().setProperty(it.key().toLatin1().constData(), it.value());
     QTest::qWait(200);
     QVERIFY2(refused().isEmpty(), qPrintable(refused().join(QLatin1Char('\n'))));
     QCOMPARE(zone(1)->property("currentdayOfWeek").toString(),
