@@ -2,11 +2,11 @@
 
 #include "classversion.h"
 #include "datapath.h"
+#include "settingsfile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextCodec>
 #include <QUrl>
@@ -107,12 +107,6 @@ void PacFetcher::normalisePacFile(const QString &path)
     source.close();
 
     const QString target = dataPath(QStringLiteral("DATA/proxy-vqz.pac"));
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qDebug().noquote() << QStringLiteral("qERROR: ") + target + QStringLiteral(" write\n");
-        return;
-    }
-    copy.write(text.toLocal8Bit());
-    if (!copy.commit())
-        qDebug().noquote() << QStringLiteral("qERROR: ") + target + QStringLiteral(" write\n");
+    if (!korvo::settingsfile::writeFileAtomically(target, text.toLocal8Bit()))
+        korvo::settingsfile::logWriteError(target);
 }

@@ -5,6 +5,7 @@
 #include "playertext.h"
 #include "proxy.h"
 #include "seams.h"
+#include "settingsfile.h"
 #include "timerprocess.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -498,14 +498,9 @@ QList<QStringList> RssReader::localizeRssImages(const QList<QStringList> &items)
 bool RssReader::writeRssFile(const QList<QStringList> &items, const QString &name)
 {
     const QString base = dataPath(kFolder + name);
-    QSaveFile file(base + QStringLiteral(".xml"));
-    if (!file.open(QIODevice::WriteOnly)) {
-        log(QStringLiteral("qERROR: ") + file.fileName() + QStringLiteral(" write\n"));
-        return false;
-    }
-    file.write(rss::rssDocument(RssFeed{m_logo, items}));
-    if (!file.commit()) {
-        log(QStringLiteral("qERROR: ") + file.fileName() + QStringLiteral(" write\n"));
+    const QString xml = base + QStringLiteral(".xml");
+    if (!korvo::settingsfile::writeFileAtomically(xml, rss::rssDocument(RssFeed{m_logo, items}))) {
+        log(QStringLiteral("qERROR: ") + xml + QStringLiteral(" write\n"));
         return false;
     }
     QFile::remove(base + QStringLiteral(".original"));

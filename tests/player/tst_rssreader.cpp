@@ -1,4 +1,5 @@
 #include "datapath.h"
+#include "filesizelimit.h"
 #include "rssreader.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
@@ -56,6 +57,7 @@ private slots:
     void parseRejects_data();
     void parseRejects();
     void cleanedFileRoundTrip();
+    void feedFileKeptOnFullDisk();
 
     void twoFeedsWithPictures();
     void pictureOnDiskNotFetched();
@@ -275,6 +277,24 @@ void TestRssReader::cleanedFileRoundTrip()
     const RssFeed noLogo{QString(), {}};
     QCOMPARE(rss::parseRss(rss::rssDocument(noLogo)).items.size(), 0);
     QVERIFY(rss::rssDocument(noLogo).contains("<url/>"));
+}
+
+void TestRssReader::feedFileKeptOnFullDisk()
+{
+    const QString xml = m_tmp->dataDir() + QStringLiteral("RSS/feed.xml");
+    m_tmp->writeFile(xml, "previous feed");
+    QList<QStringList> items;
+    for (int i = 0; i < 20; ++i)
+        items.append(item(QString(100, QLatin1Char('x')), QStringLiteral("Mon, 14 Dec 2026 10:00:00 +0100")));
+    bool written;
+    {
+        FileSizeLimit limit(512);
+        QVERIFY(limit.isActive());
+        written = m_reader->writeRssFile(items, QStringLiteral("feed"));
+    }
+    QVERIFY(!written);
+    QCOMPARE(TempDataDir::readFile(xml), QByteArray("previous feed"));
+    QCOMPARE(QDir(m_tmp->dataDir() + QStringLiteral("RSS")).entryList(QDir::Files), QStringList{QStringLiteral("feed.xml")});
 }
 
 void TestRssReader::twoFeedsWithPictures()
