@@ -425,17 +425,24 @@ void RssReader::httpFinished()
     if (!reply || reply != m_reply)
         return;
     QString path;
+    bool stored = true;
     if (m_file) {
         m_file->write(reply->readAll());
+        // A file the disk could not hold whole is no download: it would be
+        // shown cut and never fetched again.
+        stored = m_file->error() == QFileDevice::NoError && m_file->flush();
         path = QFileInfo(*m_file).absoluteFilePath();
         m_file->close();
         m_file.reset();
     }
     reply->disconnect(this);
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError || !stored) {
         if (!path.isEmpty())
             QFile::remove(path);
-        log(QStringLiteral("Http Erreur:") + reply->errorString());
+        if (stored)
+            log(QStringLiteral("Http Erreur:") + reply->errorString());
+        else
+            log(QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n"));
         m_error = true;
     } else {
         m_finished = true;
