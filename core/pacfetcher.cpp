@@ -29,12 +29,6 @@ QString PacFetcher::readWindowsRegistry()
     return settings.value(QStringLiteral("AutoConfigURL")).toString();
 }
 
-QString PacFetcher::downloadFileName(const QString &address)
-{
-    const QString name = QUrl(address).fileName(QUrl::FullyDecoded);
-    return name.isEmpty() ? QStringLiteral("index.html") : name;
-}
-
 bool PacFetcher::getProxyPacFromRegistry()
 {
     switch (m_step) {
@@ -70,7 +64,7 @@ bool PacFetcher::getProxyPacFromRegistry()
             m_step = 110;
         return false;
     case 4: {
-        const QString path = dataPath(m_folder) + downloadFileName(m_address);
+        const QString path = dataPath(m_folder) + downloadFileName(QUrl(m_address));
         qDebug().noquote() << "PROXY-->Traitement du fichier " << path;
         normalisePacFile(path);
         m_step = 100;

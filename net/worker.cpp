@@ -129,9 +129,7 @@ void Worker::dourltodownload(QString parameter, QString parameter2, int type)
 
     m_transferKind = type == 2 ? 3 : 2;
     m_url = QUrl(m_urlText);
-    QString name = m_url.fileName(QUrl::FullyDecoded);
-    if (name.isEmpty())
-        name = QStringLiteral("index.html");
+    const QString name = downloadFileName(m_url);
     m_downloadFailed = false;
     m_storeFailure.clear();
     m_downloadType = type;
