@@ -94,7 +94,7 @@ void PacFetcher::normalisePacFile(const QString &path)
     qDebug().noquote() << "PROXY-->FileName:" << path;
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" read\n");
+        korvo::settingsfile::logReadError(path);
         return;
     }
     const QString text = declareProxyVariable(QString::fromUtf8(source.readAll()));
