@@ -148,8 +148,7 @@ void TestSettings::sha1KnownAnswer()
     QCOMPARE(sha1Hex(QStringLiteral("abc")), QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
     QCOMPARE(sha1Hex(QString()), QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"));
     // Over Latin-1 bytes: "é" is the single byte E9.
-    QCOMPARE(sha1Hex(QStringLiteral("é")), sha1Hex(QString::fromLatin1("\xe9")));
-    QVERIFY(sha1Hex(QStringLiteral("é")) != sha1Hex(QString::fromLatin1("\xc3\xa9")));
+    QCOMPARE(sha1Hex(QStringLiteral("é")), QStringLiteral("1599E9FA41EC68C80230491902786BEE889F5BCB"));
 }
 
 void TestSettings::settingsKeyOverride()
