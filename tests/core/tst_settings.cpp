@@ -1,4 +1,5 @@
 #include "devicesettings.h"
+#include "filesizelimit.h"
 #include "logcatcher.h"
 #include "paramstore.h"
 #include "settings.h"
@@ -8,9 +9,7 @@
 #include <QDir>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -505,21 +504,13 @@ void TestSettings::failedWriteKeepsOldFile()
         : encryptWithKey(settingsKey(), withFingerprint("A=\"0\"\r\nEMPREINTE=")).toLatin1();
     tmp.writeFile(path, before);
 
-    // A file-size limit makes every write of the new content fail (as a full
-    // disk would), even for root.
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 8;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     bool written;
     {
+        FileSizeLimit limit(8);
+        QVERIFY(limit.isActive());
         LogCatcher logs;
         written = writerNamed(writer)("A", "a value longer than eight bytes");
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(!written);
     QCOMPARE(TempDataDir::readFile(path), before);
