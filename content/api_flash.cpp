@@ -3,11 +3,11 @@
 #include "datapath.h"
 #include "qrcodefilename.h"
 #include "qrwidget.h"
+#include "settingsfile.h"
 
 #include <QBuffer>
 #include <QDebug>
 #include <QFile>
-#include <QSaveFile>
 
 API_FLASH::API_FLASH(QObject *parent)
     : QObject(parent)
@@ -60,8 +60,7 @@ void API_FLASH::makeQrcode(const QString &url)
     picture.save(&buffer, "PNG");
 
     // Written aside and renamed, so the screen never reads half a picture.
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(png) != png.size() || !file.commit()) {
+    if (!korvo::settingsfile::writeFileAtomically(path, png)) {
         QFile::remove(path);
         qDebug().noquote() << "qERROR: " + path + " write\n";
     }

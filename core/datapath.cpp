@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <QUrl>
 
 namespace {
 
@@ -84,4 +85,10 @@ QString dataPath(const QString &name)
     QString rest = name;
     rest.remove(QStringLiteral("../"));
     return parts.join('/') + '/' + rest;
+}
+
+QString downloadFileName(const QUrl &url)
+{
+    const QString name = url.fileName(QUrl::FullyDecoded);
+    return name.isEmpty() ? QStringLiteral("index.html") : name;
 }

@@ -5,6 +5,7 @@
 #include "datapath.h"
 #include "logs.h"
 #include "settings.h"
+#include "settingsfile.h"
 
 #include <QCoreApplication>
 #include <QDate>
@@ -145,7 +146,7 @@ bool checkDebugActif()
 
     if (!QFileInfo::exists(path)) {
         if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
-            qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n");
+            korvo::settingsfile::logWriteError(path);
             return false;
         }
         QTextStream(&file) << today.toString(dateFormat);
@@ -153,7 +154,7 @@ bool checkDebugActif()
     }
 
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" read\n");
+        korvo::settingsfile::logReadError(path);
         return false;
     }
     const QString firstLine = QTextStream(&file).readLine();

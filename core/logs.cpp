@@ -12,10 +12,7 @@
 
 namespace {
 
-void logWriteError(const QString &path)
-{
-    qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n");
-}
+using korvo::settingsfile::logWriteError;
 
 bool appendText(const QString &path, const QString &line)
 {

@@ -5,6 +5,7 @@
 #include "paramstore.h"
 #include "seams.h"
 #include "settings.h"
+#include "settingsfile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -158,7 +159,7 @@ bool writeMakerKey(const QString &path, const QString &key, const QString &value
     else if (path.startsWith(folder) && korvo::isSafeRelativeName(path.mid(folder.size())))
         relative = path.mid(folder.size());
     if (relative.isEmpty()) {
-        qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n");
+        korvo::settingsfile::logWriteError(path);
         return false;
     }
     return writeParamCrypt(relative, key, value);
@@ -222,7 +223,7 @@ void writeNewMakerFile(const QString &path)
     qDebug().noquote() << QStringLiteral("qERROR: Le fichier MAKER n'existe pas:") + path + QStringLiteral(" read\n");
     if (!QFileInfo::exists(path)) {
         if (!createEmpty(path)) {
-            qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n");
+            korvo::settingsfile::logWriteError(path);
             return;
         }
         qDebug().noquote() << QStringLiteral("Create Success!:") + path;

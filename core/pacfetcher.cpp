@@ -2,11 +2,11 @@
 
 #include "classversion.h"
 #include "datapath.h"
+#include "settingsfile.h"
 
 #include <QDebug>
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 #include <QSettings>
 #include <QTextCodec>
 #include <QUrl>
@@ -27,12 +27,6 @@ QString PacFetcher::readWindowsRegistry()
     QSettings settings(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Windows\\CurrentVersion\\Internet Settings"),
                        QSettings::NativeFormat);
     return settings.value(QStringLiteral("AutoConfigURL")).toString();
-}
-
-QString PacFetcher::downloadFileName(const QString &address)
-{
-    const QString name = QUrl(address).fileName(QUrl::FullyDecoded);
-    return name.isEmpty() ? QStringLiteral("index.html") : name;
 }
 
 bool PacFetcher::getProxyPacFromRegistry()
@@ -70,7 +64,7 @@ bool PacFetcher::getProxyPacFromRegistry()
             m_step = 110;
         return false;
     case 4: {
-        const QString path = dataPath(m_folder) + downloadFileName(m_address);
+        const QString path = dataPath(m_folder) + downloadFileName(QUrl(m_address));
         qDebug().noquote() << "PROXY-->Traitement du fichier " << path;
         normalisePacFile(path);
         m_step = 100;
@@ -100,19 +94,13 @@ void PacFetcher::normalisePacFile(const QString &path)
     qDebug().noquote() << "PROXY-->FileName:" << path;
     QFile source(path);
     if (!source.open(QIODevice::ReadOnly | QIODevice::Text)) {
-        qDebug().noquote() << QStringLiteral("qERROR: ") + path + QStringLiteral(" read\n");
+        korvo::settingsfile::logReadError(path);
         return;
     }
     const QString text = declareProxyVariable(QString::fromUtf8(source.readAll()));
     source.close();
 
     const QString target = dataPath(QStringLiteral("DATA/proxy-vqz.pac"));
-    QSaveFile copy(target);
-    if (!copy.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qDebug().noquote() << QStringLiteral("qERROR: ") + target + QStringLiteral(" write\n");
-        return;
-    }
-    copy.write(text.toLocal8Bit());
-    if (!copy.commit())
-        qDebug().noquote() << QStringLiteral("qERROR: ") + target + QStringLiteral(" write\n");
+    if (!korvo::settingsfile::writeFileAtomically(target, text.toLocal8Bit()))
+        korvo::settingsfile::logWriteError(target);
 }

@@ -26,8 +26,6 @@ public:
     void setDownloadStatus(int flag) { m_downloadFlag = flag; }
     int step() const { return m_step; }
 
-    // The local name a download of `address` is stored under.
-    static QString downloadFileName(const QString &address);
     // The text with statement-level assignments to `proxy` turned into declarations.
     static QString declareProxyVariable(const QString &text);
 

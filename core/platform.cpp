@@ -1,6 +1,7 @@
 #include "platform.h"
 
 #include "seams.h"
+#include "settingsfile.h"
 
 #include <QDebug>
 #include <QFile>
@@ -28,7 +29,7 @@ QString detectPlatform(const QString &productVersion)
         return raspbian;
     if (!model.open(QIODevice::ReadOnly | QIODevice::Text)) {
         // The device is a Raspberry Pi all the same: every caller expects a name.
-        qDebug().noquote() << QStringLiteral("qERROR: ") + model.fileName() + QStringLiteral(" read\n");
+        korvo::settingsfile::logReadError(model.fileName());
         return raspbian;
     }
     const QString text = QTextStream(&model).readAll();

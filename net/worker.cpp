@@ -129,10 +129,9 @@ void Worker::dourltodownload(QString parameter, QString parameter2, int type)
 
     m_transferKind = type == 2 ? 3 : 2;
     m_url = QUrl(m_urlText);
-    QString name = m_url.fileName(QUrl::FullyDecoded);
-    if (name.isEmpty())
-        name = QStringLiteral("index.html");
+    const QString name = downloadFileName(m_url);
     m_downloadFailed = false;
+    m_storeFailure.clear();
     m_downloadType = type;
     m_downloadTotal = 0;
     m_downloadReceived = 0;
@@ -158,7 +157,9 @@ void Worker::dourltodownload(QString parameter, QString parameter2, int type)
     delete m_targetFile;
     m_targetFile = new QSaveFile(m_fullTargetPath, this);
     m_targetFile->setDirectWriteFallback(false);
-    if (!m_targetFile->open(QIODevice::WriteOnly)) {
+    // Unbuffered: the commit does not see a failed flush of buffered bytes
+    // (full disk) and would rename a truncated file over the good one.
+    if (!m_targetFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
         emit Message(tr("Unable to save the file %1: %2.")
                          .arg(m_fullTargetPath, m_targetFile->errorString().section(QLatin1Char('/'), -1)));
         delete m_targetFile;
@@ -209,8 +210,9 @@ void Worker::drainReply(QNetworkReply *reply)
     qint64 n;
     while ((n = reply->read(m_readBuffer.data(), m_readBuffer.size())) > 0) {
         m_downloadReceived += n;
-        if (m_targetFile)
-            m_targetFile->write(m_readBuffer.constData(), n); // a failed write fails the commit
+        if (m_targetFile && m_targetFile->write(m_readBuffer.constData(), n) != n && m_storeFailure.isEmpty())
+            m_storeFailure = m_targetFile->errorString().isEmpty() ? tr("%1 not written whole").arg(m_fullTargetPath)
+                                                                   : m_targetFile->errorString();
     }
 }
 
@@ -267,6 +269,9 @@ void Worker::endDownload(bool timedOut)
         emit resultReady(kSpeedFlag, speed);
 
     const bool answered = failure.isEmpty(); // a file that cannot be stored is no network failure
+    // A short write (full disk) is no error to the file: the commit alone would keep the shorter file.
+    if (failure.isEmpty() && m_targetFile && !m_storeFailure.isEmpty())
+        failure = m_storeFailure;
     if (failure.isEmpty() && m_targetFile && !m_targetFile->commit())
         failure = m_targetFile->errorString();
     if (m_targetFile && !failure.isEmpty()) {

@@ -142,6 +142,7 @@ private:
     int m_transferKind = 0;
     int m_downloadType = 0;
     bool m_downloadFailed = false;
+    QString m_storeFailure; // why the download could not be written whole, if so
 
     int m_FLAG_FichierTelecharge = 0;
     int m_FLAG_FichierEnvoye = 0;

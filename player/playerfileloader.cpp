@@ -3,9 +3,9 @@
 #include "classversion.h"
 #include "datapath.h"
 #include "paramstore.h"
+#include "playertext.h"
 #include "seams.h"
 
-#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QTime>
@@ -22,19 +22,11 @@ const QString kRejected = QStringLiteral("VISUELS NON AJOUTES - PLAYLIST NON VAL
 const QString kTicketAccount = QStringLiteral("34130_SOLVANE");
 constexpr int kMinimumPeriodMs = 10000;
 
-void logLine(const QString &text)
-{
-    qDebug().noquote() << text;
-}
+using playertext::isNone;
 
 QStringList splitParts(const QString &value)
 {
     return value.split(QLatin1Char('|'));
-}
-
-bool isNone(const QString &value)
-{
-    return value.isEmpty() || value == QLatin1String("NULL");
 }
 
 } // namespace
@@ -70,11 +62,11 @@ void PlayerFileLoader::loadPlayerFile(QString Path)
 {
     ParamStore store;
     const bool loaded = store.loadParams(Path, QStringList{QStringLiteral("ALL")});
-    logLine(QStringLiteral("Chemin du player: ") + Path);
+    playertext::log(QStringLiteral("Chemin du player: ") + Path);
     if (!loaded) {
         // The store would still hold the previous file's table: never let
         // it pass for this one.
-        logLine(kRejected);
+        playertext::log(kRejected);
         return;
     }
 
@@ -82,14 +74,14 @@ void PlayerFileLoader::loadPlayerFile(QString Path)
     const QString priority = store.value(QStringLiteral("PRIORITE"));
 
     if (!enable.contains(QStringLiteral("ON"))) {
-        logLine(kRejected);
+        playertext::log(kRejected);
     } else if (priority != QLatin1String("Fusion")) {
         if (priority == QLatin1String("Texte") || priority == QLatin1String("Musique"))
             emit signalShowSinglePlayeur();
         m_records.append(readRecord(store, Path, false));
         emitPlaylistName();
     } else {
-        logLine(QStringLiteral("PLAYLIST FUSION!!!!!!!!"));
+        playertext::log(QStringLiteral("PLAYLIST FUSION!!!!!!!!"));
         if (m_records.isEmpty())
             m_records.append(readRecord(store, Path, true));
         else
@@ -129,7 +121,7 @@ QString PlayerFileLoader::displayName(const QString &value, const QString &path)
         return value;
     // "VARNELLE/DATA/<folder>/PLAYER.orvik": the folder names the playlist.
     const QString folder = path.split(QLatin1Char('/')).value(2);
-    logLine(QStringLiteral("Le nome de la playlist=") + folder);
+    playertext::log(QStringLiteral("Le nome de la playlist=") + folder);
     if (folder.contains(kPlayerFile))
         return m_serialNumber;
     return folder;
@@ -167,7 +159,7 @@ void PlayerFileLoader::listPlayerFiles()
     } else {
         // At most one folder without "PLAYLIST" in its name: it is player 0.
         for (const QString &name : names) {
-            logLine(QStringLiteral("Listfile: ") + name);
+            playertext::log(QStringLiteral("Listfile: ") + name);
             if (!name.contains(QLatin1String("PLAYLIST"))) {
                 loadPlayerFile(kPlayerFolder + name + '/' + kPlayerFile);
                 break;
@@ -197,13 +189,13 @@ void PlayerFileLoader::priorityWalk()
     m_indicePlaylistTicket = -1;
     for (int i = 0; i < m_records.size(); ++i) {
         const PlayerRecord &record = m_records.at(i);
-        logLine(QStringLiteral("PrioriteLIST.at(%1 -->%2").arg(i).arg(record.PRIORITE));
+        playertext::log(QStringLiteral("PrioriteLIST.at(%1 -->%2").arg(i).arg(record.PRIORITE));
         if (record.PRIORITE == QLatin1String("Haute")) {
             m_indiceBoucleHaute = i;
             if (!m_modeTicket) {
                 m_Freq = highPriorityPeriodMs(record.FREQUENCE);
-                logLine(QStringLiteral("timerAFFICH->start"));
-                logLine(QStringLiteral("m_Freq=%1").arg(m_Freq));
+                playertext::log(QStringLiteral("timerAFFICH->start"));
+                playertext::log(QStringLiteral("m_Freq=%1").arg(m_Freq));
                 m_timerAFFICH->start(m_Freq);
             }
             // Players after the first high-priority one take no part in the walk.
@@ -226,13 +218,13 @@ void PlayerFileLoader::getPathTicket()
 
     QString text;
     if (QFile::exists(path)) {
-        logLine(QStringLiteral("pathFileTicket=") + path);
+        playertext::log(QStringLiteral("pathFileTicket=") + path);
         QFile file(path);
         if (file.open(QIODevice::ReadOnly | QIODevice::Text)) {
             text = QString::fromLocal8Bit(file.readAll());
-            logLine(QStringLiteral("lecture pathFileTicket=") + text);
+            playertext::log(QStringLiteral("lecture pathFileTicket=") + text);
         } else {
-            logLine(QStringLiteral("qERROR: ") + path + QStringLiteral(" read\n"));
+            playertext::log(QStringLiteral("qERROR: ") + path + QStringLiteral(" read\n"));
         }
     }
 

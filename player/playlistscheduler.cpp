@@ -4,19 +4,14 @@
 #include "clock.h"
 #include "devicesettings.h"
 #include "paramstore.h"
+#include "playertext.h"
 #include "playerfileloader.h"
 #include "showingprep.h"
 #include "timewindows.h"
 
-#include <QDebug>
 #include <QTimer>
 
 namespace {
-
-void logLine(const QString &text)
-{
-    qDebug().noquote() << text;
-}
 
 const QStringList &notRotated()
 {
@@ -102,7 +97,7 @@ void PlaylistScheduler::followZone1(int slide)
 
 void PlaylistScheduler::UpdateVarnelle()
 {
-    logLine(QStringLiteral("-----------------UpdateVarnelle()-----------------"));
+    playertext::log(QStringLiteral("-----------------UpdateVarnelle()-----------------"));
     m_loader->clear();
     m_memIndicePlayerUpdate = -1;
     m_controlPlaylistHaute = 0;
@@ -136,7 +131,7 @@ void PlaylistScheduler::UpdateVarnelleIndice(int indice)
     m_screen->showCurrentDateDayOfWeek(QString::number(korvo::now().date().dayOfWeek()));
     const int count = recordCount();
     const int i = (indice >= 0 && indice < count) ? indice : 0;
-    logLine(QStringLiteral("UpdateVarnelleIndice indiceValid=%1 m_memIndicePlayerUpdate%2")
+    playertext::log(QStringLiteral("UpdateVarnelleIndice indiceValid=%1 m_memIndicePlayerUpdate%2")
                 .arg(i)
                 .arg(m_memIndicePlayerUpdate));
     m_numeroPlaylist = i;
@@ -148,10 +143,10 @@ void PlaylistScheduler::UpdateVarnelleIndice(int indice)
             m_tourEnCours = true;
         } else {
             const qint64 elapsed = m_timerTour.msecsTo(korvo::now());
-            logLine(QStringLiteral("Temps du tour (en ms):%1").arg(elapsed));
+            playertext::log(QStringLiteral("Temps du tour (en ms):%1").arg(elapsed));
             // A clock set back is no fast turn.
             if (elapsed >= 0 && elapsed < 1000) {
-                logLine(QStringLiteral("Relance le playeur dans 60 secondes!!!! "));
+                playertext::log(QStringLiteral("Relance le playeur dans 60 secondes!!!! "));
                 stopToPlay = true;
                 m_timeBoucleConnected = false;
                 timerStopToPlay->start();
@@ -161,10 +156,10 @@ void PlaylistScheduler::UpdateVarnelleIndice(int indice)
         }
     }
 
-    logLine(QStringLiteral("UpdateVarnelleIndice indiceValid=%1 stopToPlay=%2").arg(i).arg(stopToPlay));
+    playertext::log(QStringLiteral("UpdateVarnelleIndice indiceValid=%1 stopToPlay=%2").arg(i).arg(stopToPlay));
     if (i != m_memIndicePlayerUpdate && !stopToPlay && count > 0) {
         m_memIndicePlayerUpdate = i;
-        logLine(QStringLiteral("enableLIST.count()=%1 indiceValid=%2").arg(count).arg(i));
+        playertext::log(QStringLiteral("enableLIST.count()=%1 indiceValid=%2").arg(count).arg(i));
         if (m_version != 0)
             showRecord(i);
     }
@@ -192,9 +187,9 @@ void PlaylistScheduler::showRecord(int i)
 
     m_screen->setBacheImage(false);
     if (shown.PRIORITE == QLatin1String("Haute")) {
-        logLine(QStringLiteral("Priorite Haute"));
-        logLine(QStringLiteral("m_nbreAffichePlaylistHaute=%1").arg(m_nbreAffichePlaylistHaute));
-        logLine(QStringLiteral("m_controlPlaylistHaute=%1").arg(m_controlPlaylistHaute));
+        playertext::log(QStringLiteral("Priorite Haute"));
+        playertext::log(QStringLiteral("m_nbreAffichePlaylistHaute=%1").arg(m_nbreAffichePlaylistHaute));
+        playertext::log(QStringLiteral("m_controlPlaylistHaute=%1").arg(m_controlPlaylistHaute));
         showingprep::cutSlides(shown, m_controlPlaylistHaute, m_nbreAffichePlaylistHaute);
         m_controlPlaylistHaute += m_nbreAffichePlaylistHaute;
         if (m_controlPlaylistHaute >= slides)
@@ -211,30 +206,30 @@ void PlaylistScheduler::showRecord(int i)
     if (!m_screen->showLocalSizeEcran(layout.rotation, layout.width, layout.height, shown.CONFIGECRAN,
                                       classVersion::Marque(), QStringLiteral("PLAYER"),
                                       m_loader->interaction(), layout.ecranLed)) {
-        logLine(QStringLiteral("Erreur: Show SizeEcran"));
+        playertext::log(QStringLiteral("Erreur: Show SizeEcran"));
         return;
     }
     if (!m_screen->showLocalMeteo(shown))
-        logLine(QStringLiteral("Erreur: Show Meteo"));
+        playertext::log(QStringLiteral("Erreur: Show Meteo"));
     if (!m_screen->showDateTime(shown))
-        logLine(QStringLiteral("Erreur: Show DateTime"));
+        playertext::log(QStringLiteral("Erreur: Show DateTime"));
     if (!m_screen->showLocalText(shown))
-        logLine(QStringLiteral("Erreur: Show Text defilement"));
+        playertext::log(QStringLiteral("Erreur: Show Text defilement"));
     if (!m_screen->showLocalFlashCode(shown))
-        logLine(QStringLiteral("Erreur: Show Flash Code"));
+        playertext::log(QStringLiteral("Erreur: Show Flash Code"));
     if (!m_screen->showLocalAvalanches(shown))
-        logLine(QStringLiteral("Erreur: Show Avalanches"));
+        playertext::log(QStringLiteral("Erreur: Show Avalanches"));
     if (!m_screen->showLocalTransports(shown))
-        logLine(QStringLiteral("Erreur: Show Transports"));
+        playertext::log(QStringLiteral("Erreur: Show Transports"));
     if (!m_screen->showLocalAffluence(shown))
-        logLine(QStringLiteral("Erreur: Show Affluence"));
+        playertext::log(QStringLiteral("Erreur: Show Affluence"));
     if (classVersion::System() != QLatin1String("raspbian") && !m_screen->showLocalPageWeb(shown))
-        logLine(QStringLiteral("Erreur: Show Page Web"));
+        playertext::log(QStringLiteral("Erreur: Show Page Web"));
     m_screen->setRssList(shown);
 
     showWebApp();
     if (!m_webAppPermanente && !m_screen->showLocalMediaV2(shown))
-        logLine(QStringLiteral("Erreur: Show Media4"));
+        playertext::log(QStringLiteral("Erreur: Show Media4"));
 }
 
 void PlaylistScheduler::showWebApp()
@@ -252,26 +247,26 @@ void PlaylistScheduler::showWebApp()
         if (m_screen->showLocalSiteWebTactile(app.url, app.timeout))
             m_webAppPermanente = true;
         else
-            logLine(failed);
+            playertext::log(failed);
         break;
     case showingprep::WebApp::Attente:
         m_screen->showMusique(QStringLiteral("qrc:/images/Short.mp3"));
         if (!m_screen->showLocalSiteWebTactile(app.url, app.timeout))
-            logLine(failed);
-        logLine(QStringLiteral("Déclenchement de Brovast avec l'ID=") + app.agencyId);
+            playertext::log(failed);
+        playertext::log(QStringLiteral("Déclenchement de Brovast avec l'ID=") + app.agencyId);
         emit signalStartEvents(app.agencyId);
         break;
     case showingprep::WebApp::Radio:
         m_urlRadio = app.url;
-        logLine(QStringLiteral("Déclenchement de la RADIO à l'adresse ") + m_urlRadio);
-        logLine(QStringLiteral("--setActiveRadio--"));
+        playertext::log(QStringLiteral("Déclenchement de la RADIO à l'adresse ") + m_urlRadio);
+        playertext::log(QStringLiteral("--setActiveRadio--"));
         m_screen->setActiveRadio();
         break;
     case showingprep::WebApp::Plain: {
         m_screen->showMusique(QString());
         const QString url = classVersion::System() == QLatin1String("ubuntu") ? m_screen->waitingPageUrl() : app.url;
         if (!m_screen->showLocalSiteWebTactile(url, app.timeout))
-            logLine(failed);
+            playertext::log(failed);
         break;
     }
     }
@@ -289,7 +284,7 @@ void PlaylistScheduler::slotTempsBoucle()
 {
     ChainScope chain(m_chainDepth, m_refused);
     m_timeBoucleConnected = false;
-    logLine(QStringLiteral("*** Nous passons au player suivant ***"));
+    playertext::log(QStringLiteral("*** Nous passons au player suivant ***"));
     const QList<PlayerRecord> &records = m_loader->records();
     const int count = records.size();
     bool evenement = false;
@@ -316,7 +311,7 @@ void PlaylistScheduler::slotTempsBoucle()
         if (m_refused.contains(m_indicePlayer)) {
             // Back at a record this chain refused: record 0 passes any window.
             if (m_refused.contains(0)) {
-                logLine(QStringLiteral("Aucun player ne peut etre joue, la rotation s'arrete"));
+                playertext::log(QStringLiteral("Aucun player ne peut etre joue, la rotation s'arrete"));
                 if (!stopToPlay)
                     m_timeBoucleConnected = true;
                 return;
@@ -327,10 +322,10 @@ void PlaylistScheduler::slotTempsBoucle()
     } else {
         m_screen->setZoneValues(m_savedZones);
         m_indicePlayer = m_indicePlayerInterrompu;
-        logLine(QStringLiteral("################Nous jouons un Player [indice=%1").arg(m_indicePlayer));
+        playertext::log(QStringLiteral("################Nous jouons un Player [indice=%1").arg(m_indicePlayer));
         m_indicePlayerInterrompu = -1;
         if (m_loader->indiceBoucleHaute() != -1 && !m_loader->modeTicket()) {
-            logLine(QStringLiteral("timerAFFICH->start"));
+            playertext::log(QStringLiteral("timerAFFICH->start"));
             m_loader->timerAFFICH()->start(m_loader->freq());
         }
         if (m_ticketAffiche) {
@@ -341,7 +336,7 @@ void PlaylistScheduler::slotTempsBoucle()
 
     if (!stopToPlay)
         m_timeBoucleConnected = true;
-    logLine(QStringLiteral("Nous jouons un Player[indice=%1] de priorite %2 ***")
+    playertext::log(QStringLiteral("Nous jouons un Player[indice=%1] de priorite %2 ***")
                 .arg(m_indicePlayer)
                 .arg(evenement ? QStringLiteral("Evenement") : QStringLiteral("Normal")));
     ValidationDeHeure(m_indicePlayer, false);
@@ -350,7 +345,7 @@ void PlaylistScheduler::slotTempsBoucle()
 void PlaylistScheduler::ValidationDeHeure(int indice, bool initBoucle)
 {
     ChainScope chain(m_chainDepth, m_refused);
-    logLine(QStringLiteral("ValidationDeHeure indice=%1initBoucle=%2").arg(indice).arg(initBoucle));
+    playertext::log(QStringLiteral("ValidationDeHeure indice=%1initBoucle=%2").arg(indice).arg(initBoucle));
     const QList<PlayerRecord> &records = m_loader->records();
     if (indice < 0 || indice >= records.size()) {
         UpdateVarnelleIndice(indice);
@@ -359,7 +354,7 @@ void PlaylistScheduler::ValidationDeHeure(int indice, bool initBoucle)
     const PlayerRecord &record = records.at(indice);
     if (timewindows::decide(indice, record.POWERTIME, record.POWERTIME1, korvo::now())
         == timewindows::Verdict::Show) {
-        logLine(QStringLiteral("UpdateVarnelleIndice=%1").arg(indice));
+        playertext::log(QStringLiteral("UpdateVarnelleIndice=%1").arg(indice));
         UpdateVarnelleIndice(indice);
         return;
     }
@@ -386,7 +381,7 @@ void PlaylistScheduler::slotStopToPlay()
 
 void PlaylistScheduler::gotToPlayListEvenement(int indicePlaylist)
 {
-    logLine(QStringLiteral("gotToPlayListEvenement indicePlaylist=%1").arg(indicePlaylist));
+    playertext::log(QStringLiteral("gotToPlayListEvenement indicePlaylist=%1").arg(indicePlaylist));
     // A second interruption keeps the first one's saved zones, so that the
     // interrupted record resumes where it was.
     const bool nested = m_indicePlayerInterrompu != -1;
@@ -406,19 +401,19 @@ void PlaylistScheduler::gotToPlayListEvenement(int indicePlaylist)
 void PlaylistScheduler::gotToPlaylistHaute()
 {
     if (m_loader->modeTicket()) {
-        logLine(QStringLiteral(
+        playertext::log(QStringLiteral(
             "################ Nous jouons un Player de priorite Haute avec le ticket Solvane ############"));
     } else {
-        logLine(QStringLiteral("################ Nous jouons un Player de priorite Haute toutes les %1ms  "
+        playertext::log(QStringLiteral("################ Nous jouons un Player de priorite Haute toutes les %1ms  "
                                "###################")
                     .arg(m_loader->freq()));
     }
-    logLine(QStringLiteral("m_indiceBoucleHaute%1").arg(m_loader->indiceBoucleHaute()));
+    playertext::log(QStringLiteral("m_indiceBoucleHaute%1").arg(m_loader->indiceBoucleHaute()));
     int indice = m_loader->indiceBoucleHaute();
     if (indice == -1)
         indice = m_loader->indicePlaylistTicket();
     if (indice == -1) {
-        logLine(QStringLiteral(
+        playertext::log(QStringLiteral(
             "################ L'indice de la playlist Haute ou Ticket n'est pas correct ############"));
         return;
     }
@@ -447,12 +442,12 @@ void PlaylistScheduler::slotTicketSolvane()
 
 void PlaylistScheduler::slotDetectionCamera(QString ret)
 {
-    logLine(QStringLiteral("Detection Camera:") + ret);
+    playertext::log(QStringLiteral("Detection Camera:") + ret);
     if (m_indicePlayerInterrompu != -1)
         return;
     const EventEntry *match = nullptr;
     for (const EventEntry &entry : m_loader->listeIndiceEvenement()) {
-        logLine(QStringLiteral("listeIndiceEvenement:") + entry.priority);
+        playertext::log(QStringLiteral("listeIndiceEvenement:") + entry.priority);
         const bool homme = entry.priority.contains(QLatin1String("Homme")) && ret.contains(QLatin1String("Homme"));
         const bool femme = entry.priority.contains(QLatin1String("Femme")) && ret.contains(QLatin1String("Femme"));
         if (homme || femme)
@@ -460,7 +455,7 @@ void PlaylistScheduler::slotDetectionCamera(QString ret)
     }
     if (!match)
         return;
-    logLine(QStringLiteral("Nous jouons une playlist evenement avec la description:") + match->priority
+    playertext::log(QStringLiteral("Nous jouons une playlist evenement avec la description:") + match->priority
             + QStringLiteral(" à l'indice:") + QString::number(match->playerIndex));
     m_memIndicePlayerUpdate = -1;
     gotToPlayListEvenement(match->playerIndex);
@@ -468,7 +463,7 @@ void PlaylistScheduler::slotDetectionCamera(QString ret)
 
 void PlaylistScheduler::slotAffichePlaylistEvent(int active)
 {
-    logLine(QStringLiteral("slotAffichePlaylistEvent:%1").arg(active));
+    playertext::log(QStringLiteral("slotAffichePlaylistEvent:%1").arg(active));
     if (active != 1) {
         m_modeEvenement = false;
         slotPlaylistSlide(1, 0, 0);
@@ -478,15 +473,15 @@ void PlaylistScheduler::slotAffichePlaylistEvent(int active)
     QString description;
     int indice = -1;
     for (const EventEntry &entry : m_loader->listeIndiceEvenement()) {
-        logLine(QStringLiteral("listeIndiceEvenement:") + entry.priority);
+        playertext::log(QStringLiteral("listeIndiceEvenement:") + entry.priority);
         if (entry.priority.contains(QLatin1String("Evenement"))) {
             description = entry.priority;
             indice = entry.playerIndex;
             break;
         }
     }
-    logLine(QStringLiteral(" choixDeLaDescription:") + description);
-    logLine(QStringLiteral("choixDeIndicePlaylist:%1").arg(indice));
+    playertext::log(QStringLiteral(" choixDeLaDescription:") + description);
+    playertext::log(QStringLiteral("choixDeIndicePlaylist:%1").arg(indice));
     slotPlaylistSlide(0, indice, 0);
 }
 
@@ -495,7 +490,7 @@ void PlaylistScheduler::slotAffichePlaylistEvent(int active)
 void PlaylistScheduler::slotPlaylistSlide(int cmd, int indexPlaylist, int indexSlide)
 {
     if (indexPlaylist < 0 || indexPlaylist >= recordCount()) {
-        logLine(QStringLiteral("indexPlaylist=%1PrioriteLIST.count()=%2").arg(indexPlaylist).arg(recordCount()));
+        playertext::log(QStringLiteral("indexPlaylist=%1PrioriteLIST.count()=%2").arg(indexPlaylist).arg(recordCount()));
         return;
     }
     mem_command = cmd;
@@ -503,31 +498,31 @@ void PlaylistScheduler::slotPlaylistSlide(int cmd, int indexPlaylist, int indexS
     mem_indexSlide = indexSlide;
     mem_indexPlaylist = indexPlaylist;
     indiceSetPlaylistSlide = 0;
-    logLine(QStringLiteral("slotPlaylistSlide---------------------------->>>>>>mem_command=%1 mem_indexPlaylist=%2 "
+    playertext::log(QStringLiteral("slotPlaylistSlide---------------------------->>>>>>mem_command=%1 mem_indexPlaylist=%2 "
                            "mem_indexSlide=%3")
                 .arg(cmd)
                 .arg(mem_indexPlaylist)
                 .arg(mem_indexSlide));
     m_screen->showCommandPlayeur(cmd);
-    logLine((cmd & 1) ? QStringLiteral("AFFICHE=PLAY") : QStringLiteral("AFFICHE=PAUSE"));
-    logLine((cmd & 2) ? QStringLiteral("VIDEO=PLAY") : QStringLiteral("VIDEO=PAUSE"));
+    playertext::log((cmd & 1) ? QStringLiteral("AFFICHE=PLAY") : QStringLiteral("AFFICHE=PAUSE"));
+    playertext::log((cmd & 2) ? QStringLiteral("VIDEO=PLAY") : QStringLiteral("VIDEO=PAUSE"));
     if (!uneFoisAuDemarrage) {
-        logLine(QStringLiteral("uneFoisAuDemarrage=false et passe à true!!!"));
+        playertext::log(QStringLiteral("uneFoisAuDemarrage=false et passe à true!!!"));
         uneFoisAuDemarrage = true;
     } else if (m_commandeChangee) {
         timerSetPlaylistSlide->start();
     } else {
-        logLine(QStringLiteral("Ne lance pas timerSetPlaylistSlide->start()!!!"));
+        playertext::log(QStringLiteral("Ne lance pas timerSetPlaylistSlide->start()!!!"));
         emitStatus(m_numeroPlaylist, m_tempsEcoule);
     }
 }
 
 void PlaylistScheduler::slotSetPlaylistSlide()
 {
-    logLine(QStringLiteral("indiceSetPlaylistSlide=%1").arg(indiceSetPlaylistSlide));
+    playertext::log(QStringLiteral("indiceSetPlaylistSlide=%1").arg(indiceSetPlaylistSlide));
     switch (indiceSetPlaylistSlide) {
     case 0:
-        logLine(QStringLiteral("----------------------------------UpdateVarnelleIndice=%1"
+        playertext::log(QStringLiteral("----------------------------------UpdateVarnelleIndice=%1"
                                "---------------------------------")
                     .arg(mem_indexPlaylist));
         m_memIndicePlayerUpdate = -1;
@@ -538,12 +533,12 @@ void PlaylistScheduler::slotSetPlaylistSlide()
     case 1:
         if (m_changementEnCours)
             return;
-        logLine(QStringLiteral("mem_indexSlide=%1 m_NumeroAffiche=%2 mem_indexPlaylist=%3 mem_command=%4")
+        playertext::log(QStringLiteral("mem_indexSlide=%1 m_NumeroAffiche=%2 mem_indexPlaylist=%3 mem_command=%4")
                     .arg(mem_indexSlide)
                     .arg(m_NumeroAffiche)
                     .arg(mem_indexPlaylist)
                     .arg(mem_command));
-        logLine(QStringLiteral("----------------------------------setPlaylistSlide=%1"
+        playertext::log(QStringLiteral("----------------------------------setPlaylistSlide=%1"
                                "---------------------------------")
                     .arg(mem_indexSlide));
         m_screen->setPlaylistSlide(mem_command, mem_indexSlide, true);
@@ -576,6 +571,6 @@ void PlaylistScheduler::slotSynchroPlayer()
     if (minute % SynchFrequence != 0 || minute == m_dernierSynchroMinute)
         return;
     m_dernierSynchroMinute = minute;
-    logLine(QStringLiteral("Synchro. des visuels à ") + now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz")));
+    playertext::log(QStringLiteral("Synchro. des visuels à ") + now.toString(QStringLiteral("dd/MM/yyyy hh:mm:ss.zzz")));
     synchroVisuel();
 }

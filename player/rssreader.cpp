@@ -5,6 +5,7 @@
 #include "playertext.h"
 #include "proxy.h"
 #include "seams.h"
+#include "settingsfile.h"
 #include "timerprocess.h"
 
 #include <QDir>
@@ -15,7 +16,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QSaveFile>
 #include <QTimer>
 #include <QUrl>
 
@@ -425,17 +425,24 @@ void RssReader::httpFinished()
     if (!reply || reply != m_reply)
         return;
     QString path;
+    bool stored = true;
     if (m_file) {
         m_file->write(reply->readAll());
+        // A file the disk could not hold whole is no download: it would be
+        // shown cut and never fetched again.
+        stored = m_file->error() == QFileDevice::NoError && m_file->flush();
         path = QFileInfo(*m_file).absoluteFilePath();
         m_file->close();
         m_file.reset();
     }
     reply->disconnect(this);
-    if (reply->error() != QNetworkReply::NoError) {
+    if (reply->error() != QNetworkReply::NoError || !stored) {
         if (!path.isEmpty())
             QFile::remove(path);
-        log(QStringLiteral("Http Erreur:") + reply->errorString());
+        if (stored)
+            log(QStringLiteral("Http Erreur:") + reply->errorString());
+        else
+            log(QStringLiteral("qERROR: ") + path + QStringLiteral(" write\n"));
         m_error = true;
     } else {
         m_finished = true;
@@ -498,14 +505,9 @@ QList<QStringList> RssReader::localizeRssImages(const QList<QStringList> &items)
 bool RssReader::writeRssFile(const QList<QStringList> &items, const QString &name)
 {
     const QString base = dataPath(kFolder + name);
-    QSaveFile file(base + QStringLiteral(".xml"));
-    if (!file.open(QIODevice::WriteOnly)) {
-        log(QStringLiteral("qERROR: ") + file.fileName() + QStringLiteral(" write\n"));
-        return false;
-    }
-    file.write(rss::rssDocument(RssFeed{m_logo, items}));
-    if (!file.commit()) {
-        log(QStringLiteral("qERROR: ") + file.fileName() + QStringLiteral(" write\n"));
+    const QString xml = base + QStringLiteral(".xml");
+    if (!korvo::settingsfile::writeFileAtomically(xml, rss::rssDocument(RssFeed{m_logo, items}))) {
+        log(QStringLiteral("qERROR: ") + xml + QStringLiteral(" write\n"));
         return false;
     }
     QFile::remove(base + QStringLiteral(".original"));

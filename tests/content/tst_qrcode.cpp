@@ -1,8 +1,10 @@
 #include "api_flash.h"
+#include "filesizelimit.h"
 #include "qrcodefilename.h"
 #include "qrwidget.h"
 #include "tempdatadir.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <QProcess>
@@ -21,6 +23,7 @@ private slots:
     void sameUrlTwiceWritesTwice();
     void emptyUrlDoesNothing();
     void tooLongTextLeavesNoPicture();
+    void fullDiskLeavesNoHalfPicture();
     void widgetKeepsPictureWithinTenPixels();
 };
 
@@ -145,6 +148,20 @@ void TestQrCode::emptyUrlDoesNothing()
     flash.setUrlFlash(QString());
     QCOMPARE(qrcode.count() + url.count(), 0);
     QCOMPARE(flash.urlFlash(), QStringLiteral("https://host/first"));
+}
+
+void TestQrCode::fullDiskLeavesNoHalfPicture()
+{
+    TempDataDir tmp;
+    API_FLASH flash;
+    {
+        FileSizeLimit limit(64);
+        QVERIFY(limit.isActive());
+        flash.setUrlFlash(QStringLiteral("https://host/p?numeroSerie=9"));
+    }
+    QVERIFY(!flash.Qrcode().isEmpty());
+    QVERIFY(!QFile::exists(flash.Qrcode())); // rather no picture than half of one
+    QCOMPARE(QDir(tmp.dataDir()).entryList({QStringLiteral("*QR_code*")}, QDir::Files), QStringList());
 }
 
 void TestQrCode::tooLongTextLeavesNoPicture()

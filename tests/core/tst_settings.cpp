@@ -1,4 +1,5 @@
 #include "devicesettings.h"
+#include "filesizelimit.h"
 #include "logcatcher.h"
 #include "paramstore.h"
 #include "settings.h"
@@ -8,9 +9,7 @@
 #include <QDir>
 #include <QtTest>
 
-#include <csignal>
 #include <functional>
-#include <sys/resource.h>
 
 namespace {
 
@@ -148,8 +147,7 @@ void TestSettings::sha1KnownAnswer()
     QCOMPARE(sha1Hex(QStringLiteral("abc")), QStringLiteral("A9993E364706816ABA3E25717850C26C9CD0D89D"));
     QCOMPARE(sha1Hex(QString()), QStringLiteral("DA39A3EE5E6B4B0D3255BFEF95601890AFD80709"));
     // Over Latin-1 bytes: "é" is the single byte E9.
-    QCOMPARE(sha1Hex(QStringLiteral("é")), sha1Hex(QString::fromLatin1("\xe9")));
-    QVERIFY(sha1Hex(QStringLiteral("é")) != sha1Hex(QString::fromLatin1("\xc3\xa9")));
+    QCOMPARE(sha1Hex(QStringLiteral("é")), QStringLiteral("1599E9FA41EC68C80230491902786BEE889F5BCB"));
 }
 
 void TestSettings::settingsKeyOverride()
@@ -506,21 +504,13 @@ void TestSettings::failedWriteKeepsOldFile()
         : encryptWithKey(settingsKey(), withFingerprint("A=\"0\"\r\nEMPREINTE=")).toLatin1();
     tmp.writeFile(path, before);
 
-    // A file-size limit makes every write of the new content fail (as a full
-    // disk would), even for root.
-    struct rlimit saved;
-    QCOMPARE(getrlimit(RLIMIT_FSIZE, &saved), 0);
-    struct rlimit tiny = saved;
-    tiny.rlim_cur = 8;
-    const auto previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-    QCOMPARE(setrlimit(RLIMIT_FSIZE, &tiny), 0);
     bool written;
     {
+        FileSizeLimit limit(8);
+        QVERIFY(limit.isActive());
         LogCatcher logs;
         written = writerNamed(writer)("A", "a value longer than eight bytes");
     }
-    setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, previousHandler);
 
     QVERIFY(!written);
     QCOMPARE(TempDataDir::readFile(path), before);

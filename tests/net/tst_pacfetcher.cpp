@@ -1,10 +1,12 @@
 #include "classversion.h"
 #include "controller.h"
 #include "datapath.h"
+#include "filesizelimit.h"
 #include "pacfetcher.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
 
+#include <QDir>
 #include <QFile>
 #include <QtTest>
 
@@ -46,6 +48,7 @@ private slots:
     void noRegistryValue();
     void declareProxy_data();
     void declareProxy();
+    void pacCopyKeptOnFullDisk();
 };
 
 void TestPacFetcher::notWindows()
@@ -141,4 +144,24 @@ void TestPacFetcher::declareProxy()
 }
 
 QTEST_MAIN(TestPacFetcher)
+void TestPacFetcher::pacCopyKeptOnFullDisk()
+{
+    TempDataDir tmp(QStringLiteral("windows"));
+    const QString pac = tmp.dataFile("DATA/proxy-vqz.pac");
+    tmp.writeFile(pac, "old copy");
+    const QString downloaded = tmp.dataDir() + QStringLiteral("DATA/big.pac");
+    QByteArray script = kUndeclared;
+    script += "// " + QByteArray(4000, 'x') + "\n";
+    tmp.writeFile(downloaded, script);
+    PacFetcher fetcher([] { return QString(); });
+    {
+        FileSizeLimit limit(1024);
+        QVERIFY(limit.isActive());
+        fetcher.normalisePacFile(downloaded);
+    }
+    QCOMPARE(TempDataDir::readFile(pac), QByteArray("old copy"));
+    QCOMPARE(QDir(tmp.dataDir() + QStringLiteral("DATA")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("big.pac"), QStringLiteral("proxy-vqz.pac")}));
+}
+
 #include "tst_pacfetcher.moc"

@@ -1,6 +1,7 @@
 #include "classversion.h"
 #include "clock.h"
 #include "controller.h"
+#include "filesizelimit.h"
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testhttpserver.h"
@@ -59,6 +60,7 @@ private slots:
     void speedFlag();
     void downloadFails_data();
     void downloadFails();
+    void downloadToFullDisk();
     void redirectIsFollowed();
     void urlWithoutFileName();
     void unsafeTargetsAreRefused_data();
@@ -257,6 +259,26 @@ void TestTransfer::downloadFails()
     QCOMPARE(values(kConnect), QList<int>{1});
     QCOMPARE(TempDataDir::readFile(file), QByteArray("previous good copy"));
     QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files).size(), 1);
+}
+
+void TestTransfer::downloadToFullDisk()
+{
+    // Small enough to sit in a write buffer until the end: the write that
+    // fails is the last one, when the file is committed.
+    m_server->route("/media/b.jpg", TestHttpRoute::ok(pattern(10000)));
+    const QString file = target(QStringLiteral("b.jpg"));
+    m_data->writeFile(file, "previous good copy");
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        emit m_controller->signalurltodownload(m_server->url(QStringLiteral("media/b.jpg")),
+                                               QStringLiteral("DATA/MEDIA/"), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
+    }
+    QCOMPARE(values(kDownload), (QList<int>{1, 3}));
+    QVERIFY(!values(kConnect).contains(1)); // the server was not at fault
+    QCOMPARE(TempDataDir::readFile(file), QByteArray("previous good copy"));
+    QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files), QStringList{QStringLiteral("b.jpg")});
 }
 
 void TestTransfer::redirectIsFollowed()

@@ -1,4 +1,5 @@
 #include "datapath.h"
+#include "filesizelimit.h"
 #include "rssreader.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
@@ -56,9 +57,11 @@ private slots:
     void parseRejects_data();
     void parseRejects();
     void cleanedFileRoundTrip();
+    void feedFileKeptOnFullDisk();
 
     void twoFeedsWithPictures();
     void pictureOnDiskNotFetched();
+    void pictureCutByFullDiskNotKept();
     void movedFeedFollowed();
     void badFeedSkipped_data();
     void badFeedSkipped();
@@ -277,6 +280,24 @@ void TestRssReader::cleanedFileRoundTrip()
     QVERIFY(rss::rssDocument(noLogo).contains("<url/>"));
 }
 
+void TestRssReader::feedFileKeptOnFullDisk()
+{
+    const QString xml = m_tmp->dataDir() + QStringLiteral("RSS/feed.xml");
+    m_tmp->writeFile(xml, "previous feed");
+    QList<QStringList> items;
+    for (int i = 0; i < 20; ++i)
+        items.append(item(QString(100, QLatin1Char('x')), QStringLiteral("Mon, 14 Dec 2026 10:00:00 +0100")));
+    bool written;
+    {
+        FileSizeLimit limit(512);
+        QVERIFY(limit.isActive());
+        written = m_reader->writeRssFile(items, QStringLiteral("feed"));
+    }
+    QVERIFY(!written);
+    QCOMPARE(TempDataDir::readFile(xml), QByteArray("previous feed"));
+    QCOMPARE(QDir(m_tmp->dataDir() + QStringLiteral("RSS")).entryList(QDir::Files), QStringList{QStringLiteral("feed.xml")});
+}
+
 void TestRssReader::twoFeedsWithPictures()
 {
     const QString base = m_server->baseUrl();
@@ -334,6 +355,32 @@ void TestRssReader::twoFeedsWithPictures()
     QCOMPARE(m_server->requests("/img/pone8.jpg").size(), 1);
     m_reader->clearRssFolder();
     QVERIFY(QDir(rssFile("")).entryList(QDir::Files).isEmpty());
+}
+
+void TestRssReader::pictureCutByFullDiskNotKept()
+{
+    const QString base = m_server->baseUrl();
+    const QByteArray picture(10000, 'p');
+    m_server->route("/full.xml", TestHttpRoute::ok(feedXml(base, 1, "full"), "application/rss+xml"));
+    m_server->route("/logo/logo.png", TestHttpRoute::ok("LOGO"));
+    m_server->route("/img/pfull0.jpg", TestHttpRoute::ok(picture));
+    QSignalSpy shown(m_reader.get(), &RssReader::showLocalFluxRss);
+    {
+        FileSizeLimit limit(4096);
+        QVERIFY(limit.isActive());
+        m_reader->setRssList({"WIDGETRSS"}, {"1"}, {m_server->url("full.xml")}, {"4000"}, "00:30:00", "NULL");
+        QVERIFY(shown.wait(10000));
+    }
+    const QStringList pictures{QStringLiteral("*pfull0.jpg*")};
+    QCOMPARE(QDir(rssFile("")).entryList(pictures, QDir::Files), QStringList());
+
+    // Not taken for a picture already there: the next cycle fetches it whole.
+    m_reader->slotRefreshRss();
+    QVERIFY(shown.wait(10000));
+    QCOMPARE(m_server->requests("/img/pfull0.jpg").size(), 2);
+    const QStringList kept = QDir(rssFile("")).entryList(pictures, QDir::Files);
+    QCOMPARE(kept.size(), 1);
+    QCOMPARE(TempDataDir::readFile(rssFile(kept.first())), picture);
 }
 
 void TestRssReader::pictureOnDiskNotFetched()
