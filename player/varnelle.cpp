@@ -230,6 +230,8 @@ void Varnelle::loadQmlScreen()
     }
     if (!m_screen.root())
         playertext::log(QStringLiteral("EcranPrincipal absent: ") + source.toString());
+    else
+        m_screen.setProperty("urlAttente", m_scheduleScreen->waitingPageUrl());
     checkScreenVersion();
 }
 

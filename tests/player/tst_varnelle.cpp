@@ -40,6 +40,7 @@ private slots:
     void versionArrivingLaterConnectsOnUpdate();
     void topFileValues_data();
     void topFileValues();
+    void waitingPictureFollowsServer();
     void brandAndSettingsFiles_data();
     void brandAndSettingsFiles();
     void zoneOneReportsStatus();
@@ -364,6 +365,23 @@ void TestVarnelle::topFileValues()
     QCOMPARE(root->property("systemDureeOpacite"), duree);
     QCOMPARE(root->property("systemMuted"), muted);
     QCOMPARE(root->property("systemMarque"), marque);
+}
+
+void TestVarnelle::waitingPictureFollowsServer()
+{
+    // The touch view's waiting picture lies on the production server, or
+    // where the installation's setting says.
+    const QString saved = classVersion::NOMDEDOMAINEPRODUCTION;
+    classVersion::NOMDEDOMAINEPRODUCTION = QStringLiteral("http://prod.example/");
+    m_player = makePlayer();
+    QCOMPARE(m_player->screen().root()->property("urlAttente").toString(),
+             QStringLiteral("http://prod.example/Download/Patientez.jpg"));
+    m_player.reset();
+    m_tmp->writeFile(m_tmp->dataFile(QStringLiteral("DATA/SETTINGS.txt")),
+                     "WEBAPP_WAITING_PICTURE=\"http://127.0.0.1/attente.png\"\r\nEMPREINTE=");
+    m_player = makePlayer();
+    QCOMPARE(m_player->screen().root()->property("urlAttente").toString(), QStringLiteral("http://127.0.0.1/attente.png"));
+    classVersion::NOMDEDOMAINEPRODUCTION = saved;
 }
 
 void TestVarnelle::brandAndSettingsFiles_data()

@@ -83,6 +83,7 @@ Rectangle {
     property var intervalTimeRefresh
     onIntervalTimeRefreshChanged: record("intervalTimeRefresh=", [intervalTimeRefresh])
     property string urlExitTablette: ""
+    property string urlAttente: ""
     property var indexEcran1: 0
     onIndexEcran1Changed: record("indexEcran1=", [indexEcran1])
     property var indexEcran2: 0
