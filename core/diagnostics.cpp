@@ -145,11 +145,12 @@ bool checkDebugActif()
     QFile file(path);
 
     if (!QFileInfo::exists(path)) {
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text)) {
+        // Written whole or not at all: an empty file left by a power cut would
+        // keep file debugging off until somebody removed it.
+        if (!korvo::settingsfile::writeFileAtomically(path, today.toString(dateFormat).toLocal8Bit())) {
             korvo::settingsfile::logWriteError(path);
             return false;
         }
-        QTextStream(&file) << today.toString(dateFormat);
         return true;
     }
 
