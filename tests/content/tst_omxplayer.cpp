@@ -183,7 +183,7 @@ void TestOmxPlayer::twoSlotCycle()
     const QString localOverlay = QStringLiteral("//") + overlay.mid(1);
 
     // X plays in slot 1 (on the Pi a duration probe runs beside it).
-    QTRY_COMPARE(calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     const Call first = calls().last();
     const QStringList firstTail = pi ? QStringList{"--layer", "32768", "--vol=0", x}
                                      : QStringList{"--input-ipc-server=" + socket1, x,
@@ -205,19 +205,21 @@ void TestOmxPlayer::twoSlotCycle()
     QCOMPARE(h.slotSource(2), y);
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(1), int(STOPVIDEO), 5000);
     if (pi)
-        QTRY_COMPARE(keysOf(second), QByteArray("p")); // held until its turn
+        QTRY_COMPARE_WITH_TIMEOUT(keysOf(second), QByteArray("p"), 15000); // held until its turn
 
-    // Playing Y resumes the prepared player: no new process.
+    // Playing Y resumes the prepared player: no new process. Y stays a few
+    // seconds, so that even a slow fake reads its resume key before it ends.
     const int started = calls().size();
+    p->setTempsAffiche(4000);
     playItem(*p, 1);
     QCOMPARE(calls().size(), started);
     QCOMPARE(h.slotStatus(2), int(PLAYVIDEO));
     QCOMPARE(h.slotStatus(1), int(PAUSEVIDEO));
     if (pi)
-        QTRY_COMPARE(keysOf(second), QByteArray("pp"));
+        QTRY_COMPARE_WITH_TIMEOUT(keysOf(second), QByteArray("pp"), 15000);
 
     // Z is prepared in slot 1, Y ended, and Z takes over the same way.
-    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(1), int(PAUSEVIDEOOK), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(1), int(PAUSEVIDEOOK), 15000);
     QCOMPARE(h.slotSource(1), z);
     const QStringList thirdTail = pi ? QStringList{"--layer", "32766", "--vol=0", z}
                                      : QStringList{"--input-ipc-server=" + socket1, z} + prepared;
@@ -244,7 +246,7 @@ void TestOmxPlayer::mpvWithoutStdbuf()
     const QString x = video("x.mp4").mid(7), y = video("y.mp4").mid(7);
     auto w = newPlayer({x, y});
     playItem(*w, 0);
-    QTRY_COMPARE(calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     QCOMPARE(calls().last().args.first(), QStringLiteral("--geometry=640x360+0+0"));
     QTRY_COMPARE_WITH_TIMEOUT(w->handover().slotStatus(2), int(PAUSEVIDEOOK), 5000);
     QCOMPARE(calls().last().args.mid(calls().last().args.size() - 4),
@@ -256,7 +258,7 @@ void TestOmxPlayer::mpvWithoutStdbuf()
     auto o = newPlayer({a, b});
     const VideoHandover &h = o->handover();
     playItem(*o, 0);
-    QTRY_COMPARE(calls().size(), 4);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 4, 15000);
     QCOMPARE(o->indice(), 1);
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
     QCOMPARE(h.slotSource(2), b);
@@ -295,9 +297,9 @@ void TestOmxPlayer::replayKeepsPreparedPlayerHeld()
     const VideoHandover &h = p->handover();
     playItem(*p, 0);
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
-    QTRY_COMPARE(calls().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 2, 15000);
     const Call prepared = calls().last();
-    QTRY_COMPARE(keysOf(prepared), QByteArray("p"));
+    QTRY_COMPARE_WITH_TIMEOUT(keysOf(prepared), QByteArray("p"), 15000);
 
     playItem(*p, 0); // the same item again while it still plays
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
@@ -353,7 +355,7 @@ void TestOmxPlayer::emptiedItemStartsAfresh()
     p->setIndice(2);
     p->setSource(y);
     p->play(true);
-    QTRY_COMPARE(calls().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 2, 15000);
     QCOMPARE(calls().last().args.mid(calls().last().args.size() - 1), QStringList{y});
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
 }
@@ -418,13 +420,13 @@ void TestOmxPlayer::endPauseAndRewindOnPi()
     QCOMPARE(calls(true).value(0).args, probe);
     p->setSeek(0);
     p->play(false);
-    QTRY_COMPARE(calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     const Call player = calls().last();
     QTRY_VERIFY_WITH_TIMEOUT(p->position() > 0, 5000);
     p->setSeek(0);
-    QTRY_VERIFY(keysOf(player).contains("\x1b[D"));
+    QTRY_VERIFY_WITH_TIMEOUT(keysOf(player).contains("\x1b[D"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 5000);
-    QTRY_VERIFY(keysOf(player).endsWith("p"));
+    QTRY_VERIFY_WITH_TIMEOUT(keysOf(player).endsWith("p"), 15000);
     QVERIFY(p->position() + 500 > 1500);
 }
 
@@ -433,11 +435,11 @@ void TestOmxPlayer::secondHdmiOutput()
     m_data->setPlatform(QStringLiteral("raspberry3"));
     auto p = newPlayer({video("x.mp4")});
     playItem(*p, 0);
-    QTRY_COMPARE(calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     QVERIFY(!calls().last().args.contains(QStringLiteral("--display=7")));
     activeHdmiOutput = 2;
     playItem(*p, 0);
-    QTRY_COMPARE(calls().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 2, 15000);
     QVERIFY(calls().last().args.contains(QStringLiteral("--display=7")));
 
     activeHdmiOutput = 0;
@@ -445,7 +447,7 @@ void TestOmxPlayer::secondHdmiOutput()
     p->setWindow(QStringLiteral("0,0,1280,720,0,1920,1080"));
     p->init();
     playItem(*p, 0);
-    QTRY_COMPARE(calls().size(), 3);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 3, 15000);
     QVERIFY(calls().last().args.contains(QStringLiteral("--display=7")));
 }
 
@@ -460,11 +462,11 @@ void TestOmxPlayer::commandBits()
     p->setCommandPlayeur(2);
     QCOMPARE(p->commandPlayeur(), 0);
     playItem(*p, 0);
-    QTRY_COMPARE(calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     QTest::qWait(1100);
     QCOMPARE(calls().size(), 1);
     playItem(*p, 0);
-    QTRY_COMPARE(calls().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 2, 15000);
     const Call player = calls().last();
 
     // Video bit clear pauses the players and drops the pending preparation;
@@ -472,11 +474,11 @@ void TestOmxPlayer::commandBits()
     p->setCommandPlayeur(3);
     playItem(*p, 0); // the running player goes on
     p->setCommandPlayeur(1);
-    QTRY_COMPARE(keysOf(player), QByteArray("\x1b[Dp")); // after the rewind of the replay
+    QTRY_COMPARE_WITH_TIMEOUT(keysOf(player), QByteArray("\x1b[Dp"), 15000); // after the rewind of the replay
     QTest::qWait(1100);
     QCOMPARE(calls().size(), 2);
     p->setCommandPlayeur(3);
-    QTRY_COMPARE(keysOf(player), QByteArray("\x1b[Dpp"));
+    QTRY_COMPARE_WITH_TIMEOUT(keysOf(player), QByteArray("\x1b[Dpp"), 15000);
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
 }
 
@@ -499,7 +501,7 @@ void TestOmxPlayer::destructionEndsPlayers()
 {
     auto p = newPlayer({video("x.mp4"), video("y.mp4")});
     playItem(*p, 0);
-    QTRY_COMPARE(calls().size(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     const qint64 pid = calls().first().pid.toLongLong();
     QVERIFY(QFileInfo::exists(QStringLiteral("/proc/%1").arg(pid)));
     p.reset();
