@@ -15,10 +15,7 @@ namespace widgetrequest {
 
 QUrl serviceUrl(const QString &key, const QString &builtInDefault, const QString &path)
 {
-    QString base = deviceSetting(key, builtInDefault);
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return QUrl(base + path);
+    return QUrl(deviceBaseUrl(key, builtInDefault) + path);
 }
 
 void prepare(QNetworkAccessManager *manager, QNetworkRequest &request)

@@ -3,6 +3,18 @@
 #include "datapath.h"
 #include "settingsfile.h"
 
+QString withoutTrailingSlash(QString url)
+{
+    while (url.endsWith(QLatin1Char('/')))
+        url.chop(1);
+    return url;
+}
+
+QString deviceBaseUrl(const QString &key, const QString &builtInDefault)
+{
+    return withoutTrailingSlash(deviceSetting(key, builtInDefault));
+}
+
 QString deviceSetting(const QString &key, const QString &builtInDefault)
 {
     QByteArray bytes;

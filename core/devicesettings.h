@@ -13,3 +13,10 @@
 //
 //   const QString token = deviceSetting(QStringLiteral("TOKEN_API"), QStringLiteral("..."));
 QString deviceSetting(const QString &key, const QString &builtInDefault);
+
+// A service base address from a setting, without trailing "/", so that paths
+// starting with "/" can be appended.
+QString deviceBaseUrl(const QString &key, const QString &builtInDefault);
+
+// The address without its trailing "/" characters.
+QString withoutTrailingSlash(QString url);

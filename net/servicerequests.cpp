@@ -36,13 +36,6 @@ QByteArray scentToken()
     return setting(kScentTokenSetting, QStringLiteral("Hs8KqT2vNw5ZpL9mXc3RbJ7fYd1GtQ6aVe4UoC0iSn8Wk")).toUtf8();
 }
 
-QString withoutTrailingSlash(QString base)
-{
-    while (base.endsWith(QLatin1Char('/')))
-        base.chop(1);
-    return base;
-}
-
 // Forms and queries decode "+" as a space: every value goes fully encoded,
 // so a "+" in a key, a name or an id arrives as itself.
 QString encoded(const QString &value)

@@ -16,13 +16,6 @@
 
 namespace {
 
-QString withoutTrailingSlash(QString url)
-{
-    while (url.endsWith(QLatin1Char('/')))
-        url.chop(1);
-    return url;
-}
-
 // A JavaScript string literal of `text` (JSON escaping, plus the two line
 // separators that older script engines end a line on).
 QString jsString(const QString &text)
@@ -54,13 +47,12 @@ QString backgroundScript(const QString &linkBase, const QString &account,
 
 QString linkServerBase()
 {
-    return withoutTrailingSlash(deviceSetting(QStringLiteral("LINK_SERVER_URL"), buildServers::makerLinkHttps()));
+    return deviceBaseUrl(QStringLiteral("LINK_SERVER_URL"), buildServers::makerLinkHttps());
 }
 
 QString dockServiceBase()
 {
-    return withoutTrailingSlash(deviceSetting(QStringLiteral("DOCK_SERVICE_URL"),
-                                              QStringLiteral("https://dock.talvo-signage.com")));
+    return deviceBaseUrl(QStringLiteral("DOCK_SERVICE_URL"), QStringLiteral("https://dock.talvo-signage.com"));
 }
 
 QString PageScripts::pathFileScript(const QString &url, const QString &imagePath, const QString &textPath)

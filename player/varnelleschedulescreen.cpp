@@ -90,10 +90,8 @@ QSize VarnelleScheduleScreen::playerSize() { return m_player->size(); }
 
 QString VarnelleScheduleScreen::waitingPageUrl()
 {
-    QString server = classVersion::NomDeDomaineProduction();
-    while (server.endsWith(QLatin1Char('/')))
-        server.chop(1);
-    return deviceSetting(QStringLiteral("WEBAPP_WAITING_PICTURE"), server + QStringLiteral("/Download/Patientez.jpg"));
+    return deviceSetting(QStringLiteral("WEBAPP_WAITING_PICTURE"),
+                         withoutTrailingSlash(classVersion::NomDeDomaineProduction()) + QStringLiteral("/Download/Patientez.jpg"));
 }
 
 bool VarnelleScheduleScreen::showLocalSizeEcran(const QString &rotation, const QString &width,
