@@ -1,5 +1,7 @@
 #include "diagnostics.h"
 
+#include "companioncommand.h"
+
 #include "classversion.h"
 #include "clock.h"
 #include "datapath.h"
@@ -49,17 +51,9 @@ bool isFatalDisplayError(QtMsgType type, const QString &text)
 // of overwriting it.
 void handFatalDisplayError()
 {
-    const QString file = QStringLiteral("DATA/WARDEL.txt");
-    const QString key = QStringLiteral("#200#");
     {
         std::lock_guard<std::mutex> lock(outputLock);
-        // Asked only of an existing file: the reader's own failure line would
-        // come back here, where Qt prints it on the console instead.
-        const QString pending = QFileInfo::exists(dataPath(file)) ? getParam(key, file) : QString();
-        if (pending.isEmpty() || pending == QLatin1String("NULL") || pending == QLatin1String("0"))
-            setParam(key, fatalDisplayCommand, file);
-        else if (!pending.split(';').contains(fatalDisplayCommand))
-            setParam(key, pending + ';' + fatalDisplayCommand, file);
+        companion::appendCommand(fatalDisplayCommand);
     }
     QCoreApplication *app = QCoreApplication::instance();
     if (!app)

@@ -9,10 +9,6 @@ namespace accesscode {
 // True when `typed` is the access code (setting ACCESS_CODE).
 bool matches(const QString &typed);
 
-// `command` added to the companion command already waiting ("0" or empty
-// when none), joined with ";".
-QString appendCommand(const QString &pending, const QString &command);
-
 // When the companion service is installed, asks it to stop the watchdog
 // ("sudo killall Gardo" under "#200#" of "DATA/WARDEL.txt"). False when the
 // file could not be written.

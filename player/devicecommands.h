@@ -10,8 +10,6 @@ class QProcess;
 // "/home/ZEMBO" (behind the system-root seam) and system tools, always as a
 // program with an argument list.
 namespace devicepaths {
-// The companion service's folder; its presence means the service is installed.
-inline const QString companionServiceFolder = QStringLiteral("/home/ZEMBO/WARDEL");
 inline const QString dbusControl = QStringLiteral("/home/ZEMBO/DATA/dbuscontrol.sh");
 inline const QString shutOffScript = QStringLiteral("/home/ZEMBO/shut_off.py");
 } // namespace devicepaths
