@@ -445,10 +445,9 @@ void FENDRA::slotQuitButton()
         return;
     qDebug().noquote() << "Application fermée";
     if (classVersion::System() == QLatin1String("windows")) {
-        auto *process = new QProcess(this);
-        process->start(QStringLiteral("taskkill"), {QStringLiteral("/f"), QStringLiteral("/im"),
-                                                    QStringLiteral("WARDEL.exe")},
-                       QIODevice::ReadWrite);
+        // Detached: the window's own processes are killed when the program ends.
+        QProcess::startDetached(QStringLiteral("taskkill"),
+                                {QStringLiteral("/f"), QStringLiteral("/im"), QStringLiteral("WARDEL.exe")});
     } else {
         SendSystemCommand(QStringLiteral("sudo killall Gardo"));
     }
@@ -522,9 +521,10 @@ void FENDRA::GuideUpdate()
     m_cycle.tick();
 }
 
-void FENDRA::startGuide(int intervalMs)
+// At the pace set so far: 1000 ms, or 10 ms during a fast start.
+void FENDRA::startGuide()
 {
-    m_timerGuide->start(intervalMs);
+    m_timerGuide->start();
 }
 
 void FENDRA::slotSetHTTPStatus(QString str, int status)
@@ -643,7 +643,7 @@ void FENDRA::slotEnvoiFichierConfig()
 {
     standIn("slotEnvoiFichierConfig");
     m_timerConfig->stop();
-    startGuide(1000);
+    startGuide();
 }
 
 void FENDRA::GuideAppairageV2()
@@ -651,7 +651,7 @@ void FENDRA::GuideAppairageV2()
     standIn("GuideAppairageV2");
     m_timerAppairage->stop();
     m_cycle.Indice_guide = 83;
-    startGuide(1000);
+    startGuide();
 }
 
 void FENDRA::GuideInfoPlayer()
@@ -659,7 +659,7 @@ void FENDRA::GuideInfoPlayer()
     standIn("GuideInfoPlayer");
     m_timerInfoPlayer->stop();
     m_cycle.Indice_guide = 83;
-    startGuide(1000);
+    startGuide();
 }
 
 void FENDRA::GuideProgSerialNumber()
@@ -667,7 +667,7 @@ void FENDRA::GuideProgSerialNumber()
     standIn("GuideProgSerialNumber");
     m_timerProgSerial->stop();
     m_cycle.Indice_guide = 83;
-    startGuide(1000);
+    startGuide();
 }
 
 void FENDRA::GuideInfoPlayerShortCode() { standIn("GuideInfoPlayerShortCode"); }

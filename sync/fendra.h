@@ -253,7 +253,7 @@ private:
     void checkSmallScreen();
     void keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix);
     void endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus);
-    void startGuide(int intervalMs);
+    void startGuide();
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;
