@@ -208,6 +208,8 @@ public slots:
     void slotUsineButton();
     void slotResize(int w, int h, int rotation);
     void slotFastPass(int fast);
+    // The cancel signals of the network set-up screen and of the factory
+    // set-up screen, each re-enabling the button that opened it.
     void slotConfigurationAnnuler();
     void slotUsineAnnuler();
     void slotFastRestartKorvo();
