@@ -1,0 +1,756 @@
+#include "fendra.h"
+
+#include "classbox.h"
+#include "classversion.h"
+#include "clock.h"
+#include "controller.h"
+#include "datapath.h"
+#include "devicesettings.h"
+#include "eventwait.h"
+#include "makerconfig.h"
+#include "pacfetcher.h"
+#include "timerprocess.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFileInfo>
+#include <QFrame>
+#include <QGridLayout>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QMovie>
+#include <QNetworkAccessManager>
+#include <QProgressBar>
+#include <QPropertyAnimation>
+#include <QQuickItem>
+#include <QQuickWidget>
+#include <QScreen>
+#include <QTextEdit>
+#include <QTimer>
+#include <QToolButton>
+
+namespace {
+
+const QUrl shortCodeSource(QStringLiteral("qrc:///qml/ShortCode.qml"));
+const QString fallbackBackground = QStringLiteral(":/images/NewBackground.jpg");
+
+QPixmap scaledInto(const QPixmap &picture, int w, int h, Qt::AspectRatioMode mode)
+{
+    if (picture.isNull() || w <= 0 || h <= 0)
+        return QPixmap();
+    return picture.scaled(w, h, mode, Qt::SmoothTransformation);
+}
+
+QGridLayout *grid(int margin, int spacing)
+{
+    auto *layout = new QGridLayout;
+    layout->setContentsMargins(margin, margin, margin, margin);
+    layout->setSpacing(spacing);
+    return layout;
+}
+
+bool isRaspberry()
+{
+    const QString system = classVersion::System();
+    return system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
+        || system == QLatin1String("raspberry3");
+}
+
+// Logged by the machines that later issues fill in, so a log shows where the
+// engine stands.
+void standIn(const char *name)
+{
+    qDebug().noquote() << QStringLiteral("%1: pas encore disponible").arg(QLatin1String(name));
+}
+
+} // namespace
+
+FENDRA::FENDRA(QWidget *parent)
+    : QWidget(parent)
+    , m_webSocket(QString(), QWebSocketProtocol::Version13)
+    , m_pac(new PacFetcher(this))
+    , m_cycle(m_pac)
+    , m_tree([this](int ms) { wait(ms); })
+    , m_quit([] { QCoreApplication::quit(); })
+{
+    // 1. Base, members and style.
+    setStyleSheet(classVersion::StyleButton());
+    // 2 and 3. Widgets, then the panel grids.
+    buildWidgets();
+    buildGrids();
+    // 4. Processes of the machines and the three buttons.
+    createProcesses();
+    connect(m_buttonSettings, &QToolButton::clicked, this, &FENDRA::slotConfigurationButton);
+    connect(m_buttonUsine, &QToolButton::clicked, this, &FENDRA::slotUsineButton);
+    connect(m_buttonQuit, &QToolButton::clicked, this, &FENDRA::slotQuitButton);
+    // 5. Page, buttons and the pairing view.
+    buildShortCodeView();
+    // 6. Timers.
+    createTimers();
+    // 7. Command channel.
+    initWebSocket();
+    // 8. Members that the machines start from.
+    checkSmallScreen();
+    m_errorReports = 1;
+    m_heartbeatCounter = 0;
+    m_cycle.m_checkThreshold = 10;
+    m_cycle.m_remoteCommandPeriod = 30;
+    // 9. Checksum process and the delays. The monitoring objects come with their own issue.
+    m_processChecksum = new QProcess(this);
+    m_processChecksum->setProcessChannelMode(QProcess::MergedChannels);
+    connect(m_processChecksum, &QProcess::readyReadStandardOutput, this, &FENDRA::readResultCommandChecksum);
+    connect(m_processChecksum, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+            &FENDRA::finishedChecksum);
+    for (auto &delay : m_delays)
+        delay = std::make_unique<TimerProcess>();
+    // 10. Only the newest logs stay.
+    keepNewestFiles(dataPath(QStringLiteral("DATA/LOG/")), 20);
+    // 11. Network manager; the cycle starts at its identity step.
+    m_network = new QNetworkAccessManager(this);
+    m_cycle.Indice_guide = 80;
+    m_cycle.previousStep = -1;
+    // 12. Data tree and identity files; the configuration push then starts the cycle.
+    createFolder();
+    if (checkAndCopyFiles())
+        m_timerConfig->start();
+    // 13.
+    m_startDateTime = korvo::now();
+    m_cycle.m_attenteRelanceManuel = classVersion::Marque() == QLatin1String("LUMEO") ? 0 : 100;
+    m_cycle.m_fastStart = 0;
+    // 14. Transfer thread.
+    m_controller = std::make_unique<Controller>();
+    connect(m_controller.get(), &Controller::signalHTTPStatus, this, &FENDRA::slotSetHTTPStatus);
+    connect(m_controller.get(), &Controller::signalAssociationStatus, this, &FENDRA::slotAssociationRetourPost);
+    connect(m_controller.get(), &Controller::signalInfoPlayerStatus, this, &FENDRA::slotInfoPlayerRetourPost);
+    connect(m_controller.get(), &Controller::signalActivityDownload, this, &FENDRA::slotActivityDownload);
+    connect(m_controller.get(), &Controller::signalInfoSerial, this, &FENDRA::slotInfoNewSerial);
+    connect(m_pac, &PacFetcher::signalurltodownload, m_controller.get(), &Controller::signalurltodownload);
+    // 15. Server clock.
+    getDateTimeHttp();
+}
+
+FENDRA::~FENDRA() = default;
+
+QToolButton *FENDRA::newToolButton(const QString &text, const QString &icon)
+{
+    auto *button = new QToolButton(this);
+    button->setText(text);
+    if (!icon.isEmpty())
+        button->setIcon(QIcon(icon));
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void FENDRA::buildWidgets()
+{
+    m_labelVersion = new QLabel(classVersion::Version(), this);
+    m_labelDate = new QLabel(this);
+    m_labelDate->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
+    m_labelFooter = new QLabel(deviceSetting(QStringLiteral("PIED_DE_PAGE"),
+                                             QStringLiteral("Korvo - affichage dynamique")),
+                               this);
+    m_processGeneral = new QProcess(this);
+    m_labelBackground = new QLabel(this);
+    m_labelCover = new QLabel(this);
+    m_labelCover->setStyleSheet(QStringLiteral("color:rgba(0,0,0,100%);background-color:rgba(0,0,0,100%);"));
+    m_labelCover->hide();
+    m_labelLogo = new QLabel(this);
+    m_labelPower = new QLabel(this);
+    m_messageImage.load(QStringLiteral(":/images/powerONOFF.png"));
+    m_labelPower->hide();
+    m_labelLoading = new QLabel(this);
+    m_movieLoading = new QMovie(QStringLiteral(":/images/Loading.gif"), QByteArray(), this);
+    m_movieLoading->setScaledSize(QSize(250, 250));
+    m_labelLoading->setMovie(m_movieLoading);
+    m_movieLoading->start();
+    m_labelWelcome = new QLabel(QStringLiteral("Welcome"), this);
+    m_progressBar = std::make_unique<QProgressBar>();
+    m_progressBar->setOrientation(Qt::Vertical);
+    m_progressBar->setTextVisible(false);
+    m_progressBar->hide();
+    m_labelMessage1 = new QLabel(this);
+    m_labelMessage1->setAlignment(Qt::AlignCenter);
+    m_labelMessage2 = new QLabel(this);
+    m_labelMessage2->setAlignment(Qt::AlignCenter);
+    m_logArea = new QTextEdit(this);
+    m_logArea->setReadOnly(true);
+    m_logArea->setFocusPolicy(Qt::NoFocus);
+    m_buttonSettings = newToolButton(tr("Réglages"), QStringLiteral(":/img/Settings.png"));
+    m_buttonUsine = newToolButton(QString(), QStringLiteral(":/images/cadena.png"));
+    m_panel = new QFrame(this);
+    m_panel->setFrameShape(QFrame::NoFrame);
+    m_labelDevice = new QLabel(QStringLiteral("Korvo n°"), this);
+    m_labelSerial = new QLabel(QStringLiteral("XXXXX"), this);
+    m_iconAccount = newToolButton(QString(), QStringLiteral(":/images/account-light.svg"));
+    m_iconResolution = newToolButton(QString(), QStringLiteral(":/images/size-light.svg"));
+    m_iconPower = newToolButton(QString(), QStringLiteral(":/images/power-light.svg"));
+    m_iconNetwork = newToolButton(QString(), QStringLiteral(":/images/lan.svg"));
+    m_iconInternet = newToolButton(QString(), QStringLiteral(":/images/earth.svg"));
+    m_iconSpeed = newToolButton(QString(), QStringLiteral(":/images/speed.svg"));
+    m_iconCamera = newToolButton(QString(), QStringLiteral(":/images/webcam.svg"));
+    m_iconCec = newToolButton(QString(), QStringLiteral(":/images/cec.png"));
+    for (QToolButton *icon : {m_iconAccount, m_iconResolution, m_iconPower, m_iconNetwork, m_iconInternet,
+                              m_iconSpeed, m_iconCamera, m_iconCec}) {
+        icon->hide();
+        icon->setEnabled(false);
+    }
+    m_speedAnimation = new QPropertyAnimation(m_iconSpeed, "iconSize", this);
+    m_buttonAddress = newToolButton(tr(""), QString());
+    m_buttonAddress->hide();
+}
+
+void FENDRA::buildGrids()
+{
+    auto *top = grid(0, 6);
+    top->addWidget(m_labelDevice, 0, 0, Qt::AlignRight);
+    top->addWidget(m_labelSerial, 0, 1, Qt::AlignLeft);
+    top->addWidget(m_buttonAddress, 0, 0, 1, 2, Qt::AlignRight);
+
+    auto *icons = grid(0, 6);
+    icons->addWidget(m_iconAccount, 0, 0, Qt::AlignTop);
+    icons->addWidget(m_iconResolution, 0, 1, Qt::AlignTop);
+    icons->addWidget(m_iconPower, 1, 0, Qt::AlignTop);
+    icons->addWidget(m_iconNetwork, 1, 1, Qt::AlignTop);
+    icons->addWidget(m_iconInternet, 0, 3, Qt::AlignTop);
+    icons->addWidget(m_iconSpeed, 0, 4, Qt::AlignTop);
+    icons->addWidget(m_iconCamera, 1, 3, Qt::AlignTop);
+    icons->addWidget(m_iconCec, 1, 4, Qt::AlignTop);
+    icons->addWidget(m_labelLoading, 0, 2, 2, 1, Qt::AlignCenter);
+    icons->addWidget(m_labelWelcome, 0, 2, 2, 1, Qt::AlignCenter);
+
+    auto *panel = grid(0, 6);
+    panel->addLayout(top, 0, 0);
+    panel->addLayout(icons, 1, 0, Qt::AlignCenter);
+    panel->setRowStretch(0, 1);
+    panel->setRowStretch(1, 3);
+    m_panel->setLayout(panel);
+
+    m_buttonQuit = newToolButton(tr("Quitter"), QStringLiteral(":/images/Quit2.png"));
+    m_logArea->hide();
+    m_panel->show();
+    afficheBoutons(false);
+    m_buttonSettings->setVisible(isRaspberry());
+}
+
+void FENDRA::createProcesses()
+{
+    struct Wiring {
+        QProcess **process;
+        void (FENDRA::*read)();
+        void (FENDRA::*finished)(int, QProcess::ExitStatus);
+    };
+    const Wiring wirings[] = {
+        {&m_processXrandr, &FENDRA::readResultCommandXrandr, &FENDRA::finishedXrandr},
+        {&m_processCEC, &FENDRA::readResultCommandCEC, &FENDRA::finishedCEC},
+        {&m_processSSID, &FENDRA::readResultCommandListSSID, &FENDRA::finishedListSSID},
+        {&m_processDORLAN, &FENDRA::readResultCommandDORLAN, &FENDRA::finishedDORLAN},
+    };
+    for (const Wiring &w : wirings) {
+        *w.process = new QProcess(this);
+        (*w.process)->setProcessChannelMode(QProcess::MergedChannels);
+        connect(*w.process, &QProcess::readyReadStandardOutput, this, w.read);
+        connect(*w.process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this, w.finished);
+    }
+}
+
+void FENDRA::buildShortCodeView()
+{
+    auto *page = grid(10, 20);
+    page->addWidget(m_labelLogo, 0, 0, 1, 3, Qt::AlignCenter);
+    page->addWidget(m_buttonUsine, 0, 0, 1, 3, Qt::AlignTop | Qt::AlignRight);
+    page->addWidget(m_labelDate, 1, 0, 1, 3, Qt::AlignCenter);
+    page->addWidget(m_logArea, 2, 0, 1, 3);
+    page->addWidget(m_panel, 2, 0, 1, 3);
+    page->addWidget(m_labelMessage1, 2, 0, Qt::AlignBottom | Qt::AlignHCenter);
+    page->addWidget(m_labelMessage2, 2, 2, Qt::AlignBottom | Qt::AlignHCenter);
+    page->addWidget(m_labelFooter, 3, 0, Qt::AlignBottom | Qt::AlignLeft);
+    page->addWidget(m_labelPower, 3, 1, Qt::AlignCenter);
+    page->addWidget(m_labelVersion, 3, 2, Qt::AlignBottom | Qt::AlignRight);
+    auto *buttons = grid(10, 50);
+    buttons->addWidget(m_buttonSettings, 0, 0);
+    buttons->addWidget(m_buttonQuit, 0, 1);
+    page->addLayout(buttons, 3, 1, Qt::AlignCenter);
+    const int stretches[] = {1, 1, 100, 1};
+    for (int row = 0; row < 4; ++row)
+        page->setRowStretch(row, stretches[row]);
+    m_labelBackground->setLayout(page);
+
+    m_shortCodeView = new QQuickWidget(this);
+    m_shortCodeView->setResizeMode(QQuickWidget::SizeRootObjectToView);
+    m_shortCodeView->setClearColor(Qt::transparent);
+    m_shortCodeView->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    if (m_shortCodeView->source() != shortCodeSource)
+        m_shortCodeView->setSource(shortCodeSource);
+    m_shortCodeRoot = m_shortCodeView->rootObject();
+    if (m_shortCodeRoot)
+        m_shortCodeRoot->setProperty("adresseGestion",
+                                     deviceBaseUrl(QStringLiteral("URL_GESTION_WEB"), buildServers::makerLinkHttps()));
+    else
+        qDebug().noquote() << "ShortCode.qml:" << m_shortCodeView->errors();
+    m_shortCodeView->hide();
+
+    auto *window = grid(0, 0);
+    window->addWidget(m_labelBackground, 0, 0);
+    window->addWidget(m_labelCover, 0, 0);
+    window->addWidget(m_shortCodeView, 0, 0);
+    setLayout(window);
+}
+
+QTimer *FENDRA::newTimer(int interval, bool singleShot, void (FENDRA::*slot)())
+{
+    auto *timer = new QTimer(this);
+    timer->setInterval(interval);
+    timer->setSingleShot(singleShot);
+    connect(timer, &QTimer::timeout, this, slot);
+    return timer;
+}
+
+void FENDRA::createTimers()
+{
+    m_timerGuide = newTimer(1000, false, &FENDRA::GuideUpdate);
+    m_timerRemoteCommand = newTimer(1000, false, &FENDRA::slotGetHttpCommandRemote);
+    m_timerFastRestart = newTimer(1000, false, &FENDRA::slotFastRestartKorvo);
+    m_timerAppairage = newTimer(100, false, &FENDRA::GuideAppairageV2);
+    m_timerInfoPlayer = newTimer(100, false, &FENDRA::GuideInfoPlayer);
+    m_timerProgSerial = newTimer(10, false, &FENDRA::GuideProgSerialNumber);
+    m_timerWatchDog = newTimer(10000, false, &FENDRA::setWatchDog);
+    m_timerWatchDog->start();
+    m_timerPing = newTimer(80000, false, &FENDRA::sendWebSoketPing);
+    m_timerResolution = newTimer(1000, false, &FENDRA::slotVerificationResolution);
+    m_timerRelanceResolution = newTimer(60000, true, &FENDRA::slotRelanceResolution);
+    m_timerConfig = newTimer(200, false, &FENDRA::slotEnvoiFichierConfig);
+    m_timerReconnect = newTimer(60000, true, &FENDRA::connectWebSocket);
+    m_timerDebugLive = newTimer(100, false, &FENDRA::readDebugFile);
+}
+
+// No window size is known before the first resize: the screen's width
+// stands for it. A 640-pixel screen is a low-resolution start that the
+// update cycle repairs with a restart.
+void FENDRA::checkSmallScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const int width = screen ? screen->geometry().width() : 0;
+    if (width == 640) {
+        m_cycle.m_smallScreen = 1;
+        m_cycle.m_boxPowerState = 3;
+    } else {
+        m_cycle.m_smallScreen = 0;
+    }
+    const QFont message(QStringLiteral("Arial"), qMax(1, width * 4 / 100), QFont::Bold);
+    m_labelMessage1->setFont(message);
+    m_labelMessage2->setFont(message);
+    m_logArea->setFont(QFont(QStringLiteral("Arial"), qMax(1, width / 100), QFont::Bold));
+}
+
+TimerProcess *FENDRA::delay(int index) const
+{
+    return index >= 0 && index < 3 ? m_delays[index].get() : nullptr;
+}
+
+void FENDRA::afficheBoutons(bool visible)
+{
+    for (QWidget *widget : std::initializer_list<QWidget *>{m_labelDevice, m_labelSerial, m_iconAccount,
+                                                            m_iconResolution, m_iconPower, m_iconNetwork,
+                                                            m_iconInternet, m_iconSpeed, m_iconCamera, m_iconCec})
+        widget->setVisible(visible);
+}
+
+void FENDRA::slotResize(int w, int h, int rotation)
+{
+    Q_UNUSED(rotation)
+    m_layout = SyncWindowLayout::forWindow(w, h);
+    const SyncWindowLayout &l = m_layout;
+    m_Largeur = l.width;
+    m_Hauteur = l.height;
+    qDebug().noquote() << "Pimsor->m_Largeur: " << m_Largeur;
+    qDebug().noquote() << "Pimsor->m_Hauteur: " << m_Hauteur;
+
+    m_labelLogo->setPixmap(scaledInto(QPixmap(classVersion::Logo()), l.pictureWidth, l.pictureHeight,
+                                      Qt::KeepAspectRatio));
+    const QString background = QFileInfo::exists(classVersion::Background()) ? classVersion::Background()
+                                                                              : fallbackBackground;
+    m_labelBackground->setPixmap(scaledInto(QPixmap(background), l.width, l.height, Qt::KeepAspectRatioByExpanding));
+    m_labelPower->setPixmap(scaledInto(m_messageImage, l.pictureWidth, l.pictureHeight, Qt::KeepAspectRatio));
+
+    m_buttonSettings->setIconSize(QSize(l.settingsIcon, l.settingsIcon));
+    m_buttonQuit->setIconSize(QSize(l.settingsIcon, l.settingsIcon));
+    m_buttonUsine->setIconSize(QSize(l.factoryIcon, l.factoryIcon));
+    m_buttonAddress->setIconSize(QSize(l.addressIcon, l.addressIcon));
+    const QFont statusFont(QStringLiteral("Arial"), l.statusFont, QFont::Normal);
+    for (QToolButton *icon : {m_iconAccount, m_iconResolution, m_iconPower, m_iconNetwork, m_iconInternet,
+                              m_iconSpeed, m_iconCamera, m_iconCec}) {
+        icon->setIconSize(QSize(l.statusIcon, l.statusIcon));
+        icon->setFont(statusFont);
+    }
+    m_buttonAddress->setFont(statusFont);
+    m_labelVersion->setFont(QFont(QStringLiteral("Arial"), l.versionFont, QFont::Normal));
+    m_labelDate->setFont(QFont(QStringLiteral("Arial"), l.versionFont, QFont::Normal));
+    m_labelFooter->setFont(statusFont);
+    m_logArea->setFont(QFont(QStringLiteral("Arial"), l.logFont, QFont::Normal));
+    const QFont message(QStringLiteral("Arial"), l.messageFont, QFont::Normal);
+    m_labelMessage1->setFont(message);
+    m_labelMessage2->setFont(message);
+    m_labelDevice->setFont(QFont(QStringLiteral("Arial"), l.deviceFont, QFont::Bold));
+    m_labelSerial->setFont(QFont(QStringLiteral("Arial"), l.serialFont, QFont::Bold));
+    if (l.loadingSide > 0)
+        m_movieLoading->setScaledSize(QSize(l.loadingSide, l.loadingSide));
+}
+
+void FENDRA::ShowMessage(const QString &picturePath, const QString &firstText, const QString &secondText,
+                         bool showLog)
+{
+    m_logArea->setVisible(showLog);
+    m_messageImage.load(picturePath);
+    m_labelPower->setPixmap(scaledInto(m_messageImage, m_Largeur / 5, m_Hauteur / 5, Qt::KeepAspectRatio));
+    m_labelPower->show();
+    m_labelMessage1->setText(firstText);
+    m_labelMessage2->setText(secondText);
+    showNormal();
+    raise();
+}
+
+// ---- Set-up buttons, quit and fast start ----
+
+void FENDRA::slotConfigurationButton()
+{
+    m_buttonSettings->setEnabled(false);
+    emit signalButton(3);
+    m_setupOpen = 1;
+}
+
+void FENDRA::slotUsineButton()
+{
+    m_buttonUsine->setEnabled(false);
+    emit signalButton(4);
+    m_setupOpen = 1;
+}
+
+void FENDRA::slotConfigurationAnnuler()
+{
+    m_buttonSettings->setEnabled(true);
+    m_setupOpen = 0;
+}
+
+void FENDRA::slotUsineAnnuler()
+{
+    m_buttonUsine->setEnabled(true);
+    m_setupOpen = 0;
+}
+
+void FENDRA::slotQuitButton()
+{
+    if (showMessageBox(tr("Voulez vous quitter l'application?"), 2, width(), height(), QString(), 0, 0, this) != 0)
+        return;
+    qDebug().noquote() << "Application fermée";
+    if (classVersion::System() == QLatin1String("windows")) {
+        // Detached: the window's own processes are killed when the program ends.
+        QProcess::startDetached(QStringLiteral("taskkill"),
+                                {QStringLiteral("/f"), QStringLiteral("/im"), QStringLiteral("WARDEL.exe")});
+    } else {
+        SendSystemCommand(QStringLiteral("sudo killall Gardo"));
+    }
+    m_quit();
+}
+
+void FENDRA::slotFastPass(int fast)
+{
+    if (fast != 2)
+        return;
+    qDebug().noquote() << "Démarrage rapide!!!!!!!!!!!!";
+    m_cycle.m_fastStart = 1;
+    m_timerGuide->start(10);
+}
+
+void FENDRA::wait(int ms)
+{
+    waitProcessingEvents(ms);
+}
+
+void FENDRA::slotCameraConnexionOK()
+{
+    m_cameraOk = 1;
+}
+
+void FENDRA::slotDefaultBluetoothAddress(QString BluetoothAddress)
+{
+    m_bluetoothAddress = BluetoothAddress;
+}
+
+void FENDRA::messageClicked() {}
+
+void FENDRA::SlotShow()
+{
+    showNormal();
+}
+
+// ---- Data tree ----
+
+void FENDRA::createFolder()
+{
+    m_tree.createFolder();
+}
+
+void FENDRA::creationDuDossier(QString Path)
+{
+    m_tree.creationDuDossier(Path);
+}
+
+bool FENDRA::checkAndCopyFiles()
+{
+    return m_tree.checkAndCopyFiles();
+}
+
+bool FENDRA::copyDirectory(const QString &Source, const QString &Destination, bool SourceFileRemove,
+                           bool DestinationFileRemove)
+{
+    return DataTree::copyDirectory(Source, Destination, SourceFileRemove, DestinationFileRemove);
+}
+
+bool FENDRA::keepNewestFiles(const QString &path, int n)
+{
+    return DataTree::keepNewestFiles(path, n);
+}
+
+// ---- Update cycle and transfer status ----
+
+void FENDRA::GuideUpdate()
+{
+    m_labelDate->setText(korvo::now().toString(QStringLiteral("dd/MM/yyyy hh:mm:ss")));
+    m_cycle.tick();
+}
+
+// At the pace set so far: 1000 ms, or 10 ms during a fast start.
+void FENDRA::startGuide()
+{
+    m_timerGuide->start();
+}
+
+void FENDRA::slotSetHTTPStatus(QString str, int status)
+{
+    qDebug().noquote() << QStringLiteral("slotSetHTTPStatus:%1").arg(str);
+    qDebug().noquote() << "Status:" << status;
+    if (!m_flags.set(str, status))
+        return;
+    if (str == QLatin1String("m_FLAG_FichierTelecharge"))
+        m_pac->setDownloadStatus(status);
+}
+
+void FENDRA::slotWorkerMessage(QString message)
+{
+    m_workerMessages << message;
+}
+
+// ---- Process results ----
+
+void FENDRA::keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix)
+{
+    output->text = QString::fromLocal8Bit(process->readAllStandardOutput());
+    qDebug().noquote() << QLatin1String(logPrefix) << output->text;
+}
+
+void FENDRA::endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus)
+{
+    qDebug().noquote() << QLatin1String(logPrefix) << exitCode << exitStatus;
+    output->finished = true;
+}
+
+void FENDRA::readResultCommandChecksum()
+{
+    const QString output = QString::fromLocal8Bit(m_processChecksum->readAllStandardOutput());
+    m_cycle.m_md5ProcessResult = output.left(32).toUpper();
+    qDebug().noquote() << "_checksum->File=" << output.mid(32).trimmed();
+    qDebug().noquote() << "_checksum->checksumMd5=" << m_cycle.m_md5ProcessResult;
+    qDebug().noquote() << "_checksum->vitesse=" << (m_elapsed.isValid() ? m_elapsed.elapsed() : 0);
+    m_cycle.m_md5ProcessState = 2;
+}
+
+void FENDRA::finishedChecksum(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    Q_UNUSED(exitCode)
+    Q_UNUSED(exitStatus)
+    qDebug().noquote() << "_checksum->Finished";
+    m_processChecksum->close();
+    m_processChecksum->kill();
+}
+
+void FENDRA::readResultCommandXrandr()
+{
+    keepOutput(m_processXrandr, &m_xrandrOutput, "CmdLine->readyOutXrandr: ");
+}
+
+void FENDRA::finishedXrandr(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    endOutput(&m_xrandrOutput, "CmdLine->finishedXrandr: ", exitCode, exitStatus);
+}
+
+void FENDRA::readResultCommandCEC()
+{
+    keepOutput(m_processCEC, &m_cecOutput, "CmdLine->readyOutCEC: ");
+}
+
+void FENDRA::finishedCEC(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    endOutput(&m_cecOutput, "CmdLine->finishedCEC: ", exitCode, exitStatus);
+}
+
+void FENDRA::readResultCommandListSSID()
+{
+    keepOutput(m_processSSID, &m_ssidOutput, "CmdLine->m_messageListSSID: ");
+}
+
+void FENDRA::finishedListSSID(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    endOutput(&m_ssidOutput, "CmdLine->commandListSSIDFinished: ", exitCode, exitStatus);
+}
+
+void FENDRA::readResultCommandDORLAN()
+{
+    keepOutput(m_processDORLAN, &m_scentOutput, "CmdLine->readyOutDORLAN: ");
+}
+
+void FENDRA::finishedDORLAN(int exitCode, QProcess::ExitStatus exitStatus)
+{
+    endOutput(&m_scentOutput, "CmdLine->finishedDORLAN: ", exitCode, exitStatus);
+}
+
+// ---- Command channel ----
+
+void FENDRA::initWebSocket()
+{
+    qDebug().noquote() << "initWebSocket";
+    connect(&m_webSocket, &QWebSocket::connected, this, &FENDRA::onConnectedWebSocket);
+    connect(&m_webSocket, &QWebSocket::textMessageReceived, this, &FENDRA::onTextMessageReceived);
+    connect(&m_webSocket, &QWebSocket::disconnected, this, &FENDRA::onDisconnectedWebSocket);
+    connect(&m_webSocket, &QWebSocket::pong, this, &FENDRA::onPong);
+    connect(&m_webSocket, qOverload<const QList<QSslError> &>(&QWebSocket::sslErrors), this, &FENDRA::onSslErrors);
+    m_cycle.m_webSocketUp = 0;
+    m_cycle.m_checkNow = 1;
+    m_lastSentState = -1;
+    m_lastSentScreenState = -1;
+}
+
+void FENDRA::onSslErrors(const QList<QSslError> &errors)
+{
+    // The errors are not ignored: the connection ends and is retried later.
+    qDebug().noquote() << "SslErrors=" << errors;
+}
+
+// ---- Later machines: each keeps the cycle moving until its own helper lands ----
+
+void FENDRA::slotEnvoiFichierConfig()
+{
+    standIn("slotEnvoiFichierConfig");
+    m_timerConfig->stop();
+    startGuide();
+}
+
+void FENDRA::GuideAppairageV2()
+{
+    standIn("GuideAppairageV2");
+    m_timerAppairage->stop();
+    m_cycle.Indice_guide = 83;
+    startGuide();
+}
+
+void FENDRA::GuideInfoPlayer()
+{
+    standIn("GuideInfoPlayer");
+    m_timerInfoPlayer->stop();
+    m_cycle.Indice_guide = 83;
+    startGuide();
+}
+
+void FENDRA::GuideProgSerialNumber()
+{
+    standIn("GuideProgSerialNumber");
+    m_timerProgSerial->stop();
+    m_cycle.Indice_guide = 83;
+    startGuide();
+}
+
+void FENDRA::GuideInfoPlayerShortCode() { standIn("GuideInfoPlayerShortCode"); }
+bool FENDRA::verificationInstallation()
+{
+    standIn("verificationInstallation");
+    return true;
+}
+bool FENDRA::checkPowerTime()
+{
+    standIn("checkPowerTime");
+    return false;
+}
+void FENDRA::loadPowerTime() { standIn("loadPowerTime"); }
+void FENDRA::sendStatus() { standIn("sendStatus"); }
+void FENDRA::slotGetHttpCommandRemote() { standIn("slotGetHttpCommandRemote"); }
+void FENDRA::slotAssociationRetourPost(bool, QString) { standIn("slotAssociationRetourPost"); }
+void FENDRA::slotInfoPlayerRetourPost(QString, QString, QString, QString, QString, QString)
+{
+    standIn("slotInfoPlayerRetourPost");
+}
+void FENDRA::slotInfoNewSerial(QString, QString, QString) { standIn("slotInfoNewSerial"); }
+void FENDRA::slotActivityDownload(int) { standIn("slotActivityDownload"); }
+void FENDRA::slotVerificationResolution() { standIn("slotVerificationResolution"); }
+void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
+void FENDRA::slotNewTicketFromNFC() { standIn("slotNewTicketFromNFC"); }
+void FENDRA::slotBarCode(QString, QString) { standIn("slotBarCode"); }
+
+void FENDRA::connectWebSocket() { standIn("connectWebSocket"); }
+void FENDRA::onConnectedWebSocket() { standIn("onConnectedWebSocket"); }
+void FENDRA::onDisconnectedWebSocket() { standIn("onDisconnectedWebSocket"); }
+void FENDRA::onTextMessageReceived(const QString &) { standIn("onTextMessageReceived"); }
+void FENDRA::onPong(quint64, const QByteArray &) { standIn("onPong"); }
+void FENDRA::sendWebSoketPing() { standIn("sendWebSoketPing"); }
+void FENDRA::readDebugFile() { standIn("readDebugFile"); }
+void FENDRA::slotFileImage(QString) { standIn("slotFileImage"); }
+
+bool FENDRA::SendSystemCommand(const QString &command)
+{
+    qDebug().noquote() << "SendSystemCommand: pas encore disponible:" << command;
+    return true;
+}
+bool FENDRA::StartHdmi()
+{
+    standIn("StartHdmi");
+    return true;
+}
+bool FENDRA::StopHdmi()
+{
+    standIn("StopHdmi");
+    return true;
+}
+void FENDRA::saveDateTime() { standIn("saveDateTime"); }
+void FENDRA::readDateTime() { standIn("readDateTime"); }
+void FENDRA::setWatchDog() { standIn("setWatchDog"); }
+void FENDRA::slotFastRestartKorvo() { standIn("slotFastRestartKorvo"); }
+void FENDRA::slotRelanceResolution() { standIn("slotRelanceResolution"); }
+void FENDRA::stopVideoProcess() { standIn("stopVideoProcess"); }
+void FENDRA::slotPlayerRestart() { m_timerGuide->setInterval(1000); }
+void FENDRA::slotPlayerStop() { m_timerGuide->setInterval(5000); }
+
+void FENDRA::slotMousePosition(int x, int y)
+{
+    Q_UNUSED(x)
+    Q_UNUSED(y)
+    if (classVersion::Marque() != QLatin1String("LUMEO"))
+        return;
+    stopVideoProcess();
+    setCursor(Qt::ArrowCursor);
+}
+
+void FENDRA::getMd5Http(const QString &) { standIn("getMd5Http"); }
+void FENDRA::getDateTimeHttp() { standIn("getDateTimeHttp"); }
+void FENDRA::deleteFileHttp(const QString &) { standIn("deleteFileHttp"); }
+void FENDRA::requestmd5() { standIn("requestmd5"); }
+void FENDRA::requestDateTime() { standIn("requestDateTime"); }
+
+// Declared for the window's own uploads and folder scans; nothing connects them.
+void FENDRA::uploadProgress(qint64 bytesSent, qint64 bytesTotal)
+{
+    qDebug().noquote() << "Uploaded " << bytesSent << "of" << bytesTotal;
+}
+void FENDRA::uploadFinishedHttp() {}
+void FENDRA::scanFinishedHttp() {}
+void FENDRA::mkDirFinishedHttp() {}
+void FENDRA::httpReadyScan() {}
