@@ -59,29 +59,35 @@ void API_COUNTDOWN::start()
     const QDateTime now = korvo::now();
     // "NULL" means today, the day of this start: resolved here and not stored
     // over the slide's value, so the same slide counts to its hour again tomorrow.
-    const QString today = now.date().toString(QStringLiteral("yyyy,MM,dd"));
-    const QString dateDebut = m_dateDebut == nullText ? today : m_dateDebut;
-    const QString dateFin = m_dateFin == nullText ? today : m_dateFin;
+    m_startDay = now.date().toString(QStringLiteral("yyyy,MM,dd"));
+    const QString dateDebut = m_dateDebut == nullText ? m_startDay : m_dateDebut;
 
     const QDateTime debut = countdownclock::slideDateTime(dateDebut, m_heureDebut);
-    m_fin = countdownclock::slideDateTime(dateFin, m_heureFin);
-    qDebug().noquote() << "now:" << logTime(now) << "Debut:" << logTime(debut) << "Fin" << logTime(m_fin);
+    const QDateTime fin = end();
+    qDebug().noquote() << "now:" << logTime(now) << "Debut:" << logTime(debut) << "Fin" << logTime(fin);
 
-    if (!debut.isValid() || !m_fin.isValid()) {
+    if (!debut.isValid() || !fin.isValid()) {
         qDebug().noquote() << "API_COUNTDOWN: unreadable date or hour:" << dateDebut << m_heureDebut
-                           << dateFin << m_heureFin;
+                           << m_dateFin << m_heureFin;
         return;
     }
     // The end is reached only once its whole second has passed, as in the tick.
-    if (debut <= now && now.secsTo(m_fin) >= 0) {
+    if (debut <= now && now.secsTo(fin) >= 0) {
         qDebug() << "API_COUNTDOWN->start";
         m_tick->start();
     }
 }
 
+QDateTime API_COUNTDOWN::end() const
+{
+    const QString dateFin = m_dateFin == nullText ? m_startDay : m_dateFin;
+    return countdownclock::slideDateTime(dateFin, m_heureFin);
+}
+
 void API_COUNTDOWN::GuideStart()
 {
-    const QString left = countdownclock::remaining(korvo::now(), m_fin);
+    // The end is read again at every tick: new end values count at once.
+    const QString left = countdownclock::remaining(korvo::now(), end());
     if (left.isEmpty()) {
         m_tick->stop();
         return;

@@ -51,11 +51,14 @@ private slots:
     void GuideStart();
 
 private:
+    // The slide's end date and hour as they are now.
+    QDateTime end() const;
+
     QString m_heureDebut;
     QString m_dateDebut;
     QString m_heureFin;
     QString m_dateFin;
     QString m_countDown;
-    QDateTime m_fin; // end resolved by the last start()
+    QString m_startDay; // the day that "NULL" dates stand for, fixed by the last start()
     QTimer *m_tick;
 };

@@ -124,11 +124,16 @@ QString VideoHandover::overlayFor(int item) const
 QStringList VideoHandover::slotTail(int slot, const QString &source, bool withVolume, bool prepared)
 {
     const QString volume = withVolume ? volumeArgument(source) : QString();
+    // A prepared item takes its sound argument before the layer or socket.
+    QStringList tail;
+    if (prepared && !volume.isEmpty())
+        tail << volume;
+    const QString tailVolume = prepared ? QString() : volume;
     if (videoargs::isPi(platform()))
-        return videoargs::omxTail(m_layer--, volume, source);
+        return tail + videoargs::omxTail(m_layer--, tailVolume, source);
     const bool osx = platform() == QLatin1String("osx");
     const int item = prepared ? m_nextIndice : in.indice;
-    QStringList tail = videoargs::mpvTail(socketPath(slot), volume, source, osx ? QString() : overlayFor(item));
+    tail << videoargs::mpvTail(socketPath(slot), tailVolume, source, osx ? QString() : overlayFor(item));
     if (prepared && !osx)
         tail << videoargs::mpvPreparedOptions();
     return tail;
@@ -583,6 +588,11 @@ void VideoHandover::slotFinished(int slot, int exitCode)
     // Only a player that ended by itself is a refused stream to start again.
     if (s.refused && !s.quitting())
         restartTimer(slot)->start(m_timings.restartDelay);
+}
+
+bool VideoHandover::restartPending(int slot) const
+{
+    return restartTimer(slot)->isActive();
 }
 
 void VideoHandover::restartStream(int slot)

@@ -60,6 +60,8 @@ public:
     int slotStatus(int slot) const { return slotRef(slot).status(); }
     QString slotSource(int slot) const { return slotRef(slot).source; }
     int nextIndice() const { return m_nextIndice; }
+    bool slotRefused(int slot) const { return slotRef(slot).refused; }
+    bool restartPending(int slot) const;
 
     void play(bool activeLoop);
     void pause(int slot);

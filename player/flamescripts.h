@@ -34,6 +34,9 @@ public:
     void restartLast();
 
     bool running() const { return m_running; }
+    // A player reload forgets the running script, so that the first slide
+    // of the new start runs its start-up initialisation.
+    void forgetRunning() { m_running = false; }
     int stepIndex() const { return indice_python; }
     QString lastCommand() const { return m_lastCommand; }
     QString nomAffichePython() const { return NomAffichePython; }

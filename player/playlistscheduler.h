@@ -55,6 +55,13 @@ public:
     bool isUneFoisAuDemarrage() const { return uneFoisAuDemarrage; }
     // The start-up command of a device whose first slide runs a flame script.
     void setMemCommand(int command) { mem_command = command; }
+    // The remembered target of the slide commands; the start-up sets it to
+    // the command it sends, so that command counts as unchanged.
+    void setSlideTarget(int indexPlaylist, int indexSlide)
+    {
+        mem_indexPlaylist = indexPlaylist;
+        mem_indexSlide = indexSlide;
+    }
     // The record on the screen, -1 before the first showing after a reload.
     int memIndicePlayerUpdate() const { return m_memIndicePlayerUpdate; }
 

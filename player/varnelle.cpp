@@ -572,6 +572,7 @@ void Varnelle::UpdateVarnelle()
     m_topStore.loadParams(QStringLiteral("VARNELLE/DATA/PLAYER.orvik"), QStringList{QStringLiteral("ALL")});
     checkScreenVersion();
     m_scheduler->setVersion(m_version);
+    m_flames->forgetRunning();
     m_scheduler->UpdateVarnelle();
 }
 
@@ -722,6 +723,9 @@ void Varnelle::startupInitialisation(const QString &name, bool flamme)
     } else {
         playertext::log(QStringLiteral("Initialisation TALVO au démarrage!!!") + name);
     }
+    // Remembered as the target first, the command counts as unchanged: it
+    // neither sends the record again nor takes zone 1 back to its first slide.
+    m_scheduler->setSlideTarget(indexPlaylist, indexSlide);
     const DeviceActions::Values values = flamme ? m_actions->lumeoStartValues() : DeviceActions::Values{};
     syncActionState();
     slotPlaylistSlide(command, indexPlaylist, indexSlide);

@@ -582,6 +582,9 @@ Rectangle {
                 anchors.fill: parent
                 active: mynumercialClock.opacity > 0
                 sourceComponent: NumericalClock {
+                    // Sized from the inner area, not from the corner it is shown in.
+                    objectName: "numericalClock"
+                    sizeSource: rectanglePrincipal
                     city: "Paris"
                     colorBackground: "#000000"
                     shift: 0

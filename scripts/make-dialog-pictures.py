@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """Draws the plain pictures of the message box and the keyboards into
-resources/ (PNG, standard library only). Run again after changing a shape."""
-import math, os, struct, sys, zlib
+resources/ (PNG, standard library only), and the other pictures and the
+short tone that the code names into resources/extras/ (JPEG pictures and the
+MP3 tone through ffmpeg). Run again after changing a shape."""
+import math, os, struct, subprocess, sys, tempfile, zlib
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "resources")
 
@@ -74,7 +76,9 @@ class Canvas:
             self.px[y] = [c] * self.w
 
     def save(self, name):
-        path = os.path.join(ROOT, name)
+        self.write_png(os.path.join(ROOT, name))
+
+    def write_png(self, path):
         os.makedirs(os.path.dirname(path), exist_ok=True)
         raw = b"".join(b"\0" + bytes(v for p in row for v in p) for row in self.px)
         chunk = lambda t, d: struct.pack(">I", len(d)) + t + d + struct.pack(">I", zlib.crc32(t + d))
@@ -175,5 +179,112 @@ def main():
         c.save(name)
 
 
+def ffmpeg(*args):
+    subprocess.run(["ffmpeg", "-hide_banner", "-loglevel", "error", "-y", *args], check=True)
+
+
+def save_jpeg(canvas, name):
+    """JPEG through ffmpeg, from the canvas saved as PNG first."""
+    path = os.path.join(ROOT, name)
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with tempfile.TemporaryDirectory() as tmp:
+        png = os.path.join(tmp, "picture.png")
+        canvas.write_png(png)
+        ffmpeg("-i", png, "-q:v", "3", path)
+
+
+def background(top, bottom, mark, name):
+    c = Canvas(640, 360)
+    c.gradient(top, bottom)
+    c.circle(560, 290, 40, mark)
+    save_jpeg(c, name)
+
+
+def logo(colour, name, letter_v=False):
+    c = Canvas(140, 70)
+    c.rounded(4, 8, 136, 62, 18, colour)
+    if letter_v:
+        c.line(50, 20, 70, 52, 8, WHITE)
+        c.line(70, 52, 90, 20, 8, WHITE)
+    else:
+        c.circle(40, 35, 14, WHITE)
+        c.line(64, 35, 116, 35, 8, WHITE)
+    c.save(name)
+
+
+def button(colour, name):
+    c = Canvas(64, 32)
+    c.rounded(1, 1, 63, 31, 6, colour)
+    c.rounded(4, 16, 60, 28, 4, tuple(int(v * .75) for v in colour[:3]) + (255,))
+    c.save(name)
+
+
+def arrow(up, name):
+    c = Canvas(16, 16)
+    pts = [(8, 4), (13, 11), (3, 11)] if up else [(8, 12), (13, 5), (3, 5)]
+    c.triangle(pts, (200, 200, 200, 255))
+    c.save(name)
+
+
+def check(border, fill, ticked, name):
+    c = Canvas(24, 24)
+    c.rounded(1, 1, 23, 23, 4, border)
+    c.rounded(3, 3, 21, 21, 3, fill)
+    if ticked:
+        c.line(6, 12, 10, 17, 3, WHITE)
+        c.line(10, 17, 18, 7, 3, WHITE)
+    c.save(name)
+
+
+def extras():
+    """What the code names besides the dialog pictures."""
+    pink, red = (231, 38, 122, 255), (220, 0, 0, 255)
+    background((120, 20, 70), (20, 10, 30), (231, 38, 122, 255), "extras/images/Background-Talvo.jpg")
+    background((240, 120, 170), (110, 20, 70), WHITE, "extras/images/Distributeur/Grainly-background.jpg")
+    background((150, 0, 0), (25, 0, 0), WHITE, "extras/images/Distributeur/VELTRANO-Background.jpg")
+
+    c = Canvas(160, 64)
+    c.ring(32, 32, 22, 6, WHITE)
+    c.line(66, 20, 146, 20, 6, WHITE)
+    c.line(66, 44, 126, 44, 6, WHITE)
+    c.save("extras/images/logo_talvo_quadri_blanc.png")
+    logo(pink, "extras/images/Distributeur/Logo-without-tag.png")
+    logo(red, "extras/images/Distributeur/LogoVELTRANO-petitFormat.png", letter_v=True)
+    Canvas(140, 70).save("extras/images/Distributeur/LogoVide-petitFormat.png")  # the edition without a logo
+
+    c = Canvas(100, 50)
+    c.rounded(1, 1, 99, 49, 10, (209, 59, 64, 255))
+    c.circle(25, 25, 13, WHITE)
+    c.line(46, 18, 86, 18, 5, WHITE)
+    c.line(46, 32, 76, 32, 5, WHITE)
+    c.save("extras/images/Distributeur/Club_100x50.png")
+
+    button(pink, "extras/images/Button-Pressed.png")
+    button(red, "extras/images/Button-Rouge-Pressed.png")
+    arrow(True, "extras/images/upArrow.png")
+    arrow(False, "extras/images/downArrow.png")
+    check((150, 150, 150, 255), (40, 40, 40, 255), False, "extras/img/check0.png")
+    check(pink, (70, 40, 55, 255), False, "extras/img/checkOver.png")
+    check(pink, pink, True, "extras/img/checkOK.png")
+
+    # A grey cloud with a question mark: a weather code without its own picture.
+    c = Canvas(128, 128)
+    grey = (170, 175, 185, 255)
+    for cx, cy, r in ((44, 70, 22), (68, 56, 28), (90, 72, 20)):
+        c.circle(cx, cy, r, grey)
+    c.rounded(24, 70, 108, 92, 11, grey)
+    c.ring(66, 60, 10, 6, WHITE, gap=(200, 270))
+    c.line(66, 70, 66, 76, 6, WHITE)
+    c.circle(66, 84, 3.5, WHITE)
+    c.save("extras/weather/weather-unknown.png")
+
+    # The short sound played when the touch web app opens.
+    tone = os.path.join(ROOT, "extras/sounds/Short.mp3")
+    os.makedirs(os.path.dirname(tone), exist_ok=True)
+    ffmpeg("-f", "lavfi", "-i", "sine=frequency=880:duration=0.25", "-af", "afade=t=out:st=0.15:d=0.1",
+           "-ac", "1", "-ar", "44100", "-b:a", "64k", "-map_metadata", "-1", "-fflags", "+bitexact",
+           "-flags:a", "+bitexact", tone)
+
+
 if __name__ == "__main__":
-    sys.exit(main())
+    sys.exit(main() or extras())

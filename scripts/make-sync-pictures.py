@@ -65,16 +65,6 @@ def cec(name):
     c.save(name)
 
 
-def logo(name):
-    c = Canvas(480, 320)
-    c.ring(160, 160, 110, 22, WHITE)
-    c.line(100, 110, 220, 110, 26, WHITE)
-    c.line(160, 110, 160, 230, 26, WHITE)
-    for i, w in enumerate((180, 140, 160)):
-        c.rounded(300, 100 + i * 50, 300 + w, 130 + i * 50, 12, WHITE)
-    c.save(name)
-
-
 def gif_frame_indices(canvas):
     """Palette indices: 0 transparent, 1..216 a 6x6x6 colour cube."""
     out = bytearray()
@@ -145,7 +135,6 @@ def main():
     quit_icon("sync/images/Quit2.png")
     gear("sync/img/Settings.png")
     cec("sync/images/cec.png")
-    logo("sync/images/logo_talvo_quadri_blanc.png")
     loading("sync/images/Loading.gif")
 
 

@@ -86,6 +86,9 @@ ClassBox::ClassBox(const QString &text, int kind, int width, int height, const Q
     m_background->setAttribute(Qt::WA_TranslucentBackground);
     m_background->setStyleSheet(QStringLiteral("color:black;background-color:black;border:none;"));
     m_background->setScaledContents(true);
+    // The panel picture is drawn at the box's own size: it must not also be
+    // the label's minimum, or the outer margins would grow the box once shown.
+    m_background->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
 
     m_message = new QLabel(text, this);
     m_message->setObjectName(QStringLiteral("labelMessage"));

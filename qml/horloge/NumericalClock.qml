@@ -15,8 +15,12 @@ Rectangle {
     property int minutes
     property int seconds
     property bool night: false
-    property int tailleHorloge: !parent ? 0
-                                        : (parent.width < parent.height ? parent.width / 1.2 : parent.height / 1.8)
+    // The item whose size gives the clock's size: its parent, unless the
+    // owner wraps the clock and names the area it stands for.
+    property Item sizeSource: parent
+    property int tailleHorloge: !sizeSource ? 0
+                                            : (sizeSource.width < sizeSource.height ? sizeSource.width / 1.2
+                                                                                    : sizeSource.height / 1.8)
 
     readonly property real h: tailleHorloge / 2
 

@@ -1,6 +1,6 @@
 import QtQuick 2.12
 
-// The picture of a weather code; an unknown code draws nothing.
+// The picture of a weather code; an unknown code shows the unknown-weather picture.
 Item {
     id: container
     property string weatherIcon: "01d"

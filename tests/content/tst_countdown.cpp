@@ -17,6 +17,7 @@ private slots:
     void stopsOnceTheEndHasPassed();
     void todaysSlideRunsAgainNextDay();
     void ticksByItself();
+    void tickReadsTheEndAgain();
 
 private:
     static void tick(API_COUNTDOWN &countdown) { QMetaObject::invokeMethod(&countdown, "GuideStart"); }
@@ -183,6 +184,31 @@ void TestCountdown::ticksByItself()
     countdown.setHeureFin(QStringLiteral("18,00"));
     countdown.start();
     QTRY_COMPARE_WITH_TIMEOUT(countdown.countDown(), QStringLiteral("01:00:00"), 5000);
+}
+
+// End values written while it runs count from the next tick, without a new start.
+void TestCountdown::tickReadsTheEndAgain()
+{
+    korvo::setClock(at(3, 10, 9, 0, 0));
+    API_COUNTDOWN countdown;
+    countdown.setDateDebut(QStringLiteral("NULL"));
+    countdown.setHeureDebut(QStringLiteral("NULL"));
+    countdown.setDateFin(QStringLiteral("2026,03,13"));
+    countdown.setHeureFin(QStringLiteral("10,00"));
+    countdown.start();
+    tick(countdown);
+    QCOMPARE(countdown.countDown(), QStringLiteral("3 J 01:00:00"));
+
+    countdown.setHeureFin(QStringLiteral("12,00"));
+    tick(countdown);
+    QCOMPARE(countdown.countDown(), QStringLiteral("3 J 03:00:00"));
+    countdown.setDateFin(QStringLiteral("NULL")); // the day of the start
+    tick(countdown);
+    QCOMPARE(countdown.countDown(), QStringLiteral("03:00:00"));
+    countdown.setDateFin(QStringLiteral("2026,03,09")); // already over
+    tick(countdown);
+    QVERIFY(!countdown.isTicking());
+    QCOMPARE(countdown.countDown(), QStringLiteral("03:00:00"));
 }
 
 QTEST_GUILESS_MAIN(TestCountdown)

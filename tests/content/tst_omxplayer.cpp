@@ -60,6 +60,8 @@ private slots:
     void destructionEndsPlayers();
     void refusedStreamRestarts_data();
     void refusedStreamRestarts();
+    void streamEndedOnPurposeStaysEnded_data();
+    void streamEndedOnPurposeStaysEnded();
 
 private:
     QString video(const QString &name, int lengthMs = 10000);
@@ -199,7 +201,7 @@ void TestOmxPlayer::twoSlotCycle()
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
     QCOMPARE(calls().size(), 2);
     const Call second = calls().last();
-    const QStringList secondTail = pi ? QStringList{"--layer", "32767", "--vol=0", y}
+    const QStringList secondTail = pi ? QStringList{"--vol=0", "--layer", "32767", y}
                                       : QStringList{"--input-ipc-server=" + socket2, y} + prepared;
     QCOMPARE(second.args, prefix + secondTail);
     QCOMPARE(h.slotSource(2), y);
@@ -221,7 +223,7 @@ void TestOmxPlayer::twoSlotCycle()
     // Z is prepared in slot 1, Y ended, and Z takes over the same way.
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(1), int(PAUSEVIDEOOK), 15000);
     QCOMPARE(h.slotSource(1), z);
-    const QStringList thirdTail = pi ? QStringList{"--layer", "32766", "--vol=0", z}
+    const QStringList thirdTail = pi ? QStringList{"--vol=0", "--layer", "32766", z}
                                      : QStringList{"--input-ipc-server=" + socket1, z} + prepared;
     QCOMPARE(calls().last().args.mid(prefix.size()), thirdTail);
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(STOPVIDEO), 5000);
@@ -532,6 +534,42 @@ void TestOmxPlayer::refusedStreamRestarts()
         QTRY_COMPARE(p->handover().slotStatus(1), statusAfter);
     // It keeps being refused and keeps being retried, never faster than the delay.
     QTRY_VERIFY_WITH_TIMEOUT(calls().size() >= 3, 5000);
+}
+
+void TestOmxPlayer::streamEndedOnPurposeStaysEnded_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<bool>("byStop"); // else by a new source
+    QTest::newRow("ubuntu, stop") << "ubuntu" << true;
+    QTest::newRow("ubuntu, new source") << "ubuntu" << false;
+    QTest::newRow("raspberry4, stop") << "raspberry4" << true;
+    QTest::newRow("raspberry4, new source") << "raspberry4" << false;
+}
+
+// A stream that was refused once and then played is ended by the program
+// (the zone moved on): that is no refused stream to start again over the
+// next slide.
+void TestOmxPlayer::streamEndedOnPurposeStaysEnded()
+{
+    QFETCH(QString, platform);
+    QFETCH(bool, byStop);
+    m_data->setPlatform(platform);
+    const QString stream = QStringLiteral("rtsp://127.0.0.1:1/refused-once");
+    const QString x = video("x.mp4");
+    auto p = newPlayer({stream, x}, 60000);
+    const VideoHandover &h = p->handover();
+    playItem(*p, 0);
+    QTRY_VERIFY_WITH_TIMEOUT(h.slotRefused(1), 5000);
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+
+    if (byStop) {
+        p->stop();
+    } else {
+        playItem(*p, 1);
+        QCOMPARE(h.slotSource(1), x);
+    }
+    QVERIFY(!h.restartPending(1));
+    QVERIFY(!h.slotRefused(1));
 }
 
 QTEST_GUILESS_MAIN(TestOmxPlayer)

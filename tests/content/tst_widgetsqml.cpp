@@ -129,31 +129,27 @@ void TestWidgetsQml::initTestCase()
 void TestWidgetsQml::weatherIconPictures_data()
 {
     QTest::addColumn<QString>("code");
-    QTest::addColumn<bool>("drawn");
+    QTest::addColumn<QString>("picture");
     for (const char *code : {"01", "02", "03", "04", "09", "10", "11", "13", "50"}) {
         for (const char *time : {"d", "n"}) {
             const QString name = QString::fromLatin1(code) + QLatin1String(time);
-            QTest::newRow(qPrintable(name)) << name << true;
+            QTest::newRow(qPrintable(name)) << name << "qrc:/qml/weather/icons/" + name + ".png";
         }
     }
-    QTest::newRow("unknown code") << QStringLiteral("99x") << false;
+    QTest::newRow("unknown code") << QStringLiteral("99x") << QStringLiteral("qrc:/qml/icons/weather-unknown.png");
 }
 
 void TestWidgetsQml::weatherIconPictures()
 {
     QFETCH(QString, code);
-    QFETCH(bool, drawn);
+    QFETCH(QString, picture);
     Scene scene(QStringLiteral("qrc:/qml/weather/WeatherIcon.qml"));
     QVERIFY(scene.root);
     scene.root->setProperty("weatherIcon", code);
     auto *image = scene.root->findChild<QQuickItem *>();
     QVERIFY(image);
-    if (drawn) {
-        QCOMPARE(image->property("source").toUrl().toString(), "qrc:/qml/weather/icons/" + code + ".png");
-        QTRY_COMPARE(image->property("status").toInt(), kImageReady);
-    } else {
-        QTRY_VERIFY(image->property("status").toInt() != kImageReady);
-    }
+    QCOMPARE(image->property("source").toUrl().toString(), picture);
+    QTRY_COMPARE(image->property("status").toInt(), kImageReady);
 }
 
 void TestWidgetsQml::weatherInfoShowsModel()

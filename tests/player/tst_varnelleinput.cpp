@@ -41,6 +41,7 @@ private slots:
     void ticketPollAgainstServer();
     void lumeoStartKeepsScentLevel();
     void otherBrandStartReportsStatus();
+    void reloadForgetsFlameScript();
 
 private:
     QString values() const { return m_player->screen().root()->property("values").toString(); }
@@ -288,6 +289,25 @@ void TestVarnelleInput::otherBrandStartReportsStatus()
     QCOMPARE(status.at(0), (QList<QVariant>{true, 0, 0, 0, 3, 0, 0, 100, 0, 100}));
     m_player->slotNomAffiche(QStringLiteral("Accueil"));
     QCOMPARE(status.size(), 1);
+}
+
+// A reload during a flame slide: the first slide of the new start runs the
+// start-up initialisation, not a later one.
+void TestVarnelleInput::reloadForgetsFlameScript()
+{
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+    FakeBin bin;
+    MediaFakes fakes(*m_tmp);
+    m_player->slotNomAffiche(QStringLiteral("Flamme"));
+    QVERIFY(m_player->flames()->running());
+
+    m_player->UpdateVarnelle();
+    QVERIFY(!m_player->flames()->running());
+    QSignalSpy status(m_player.get(), &Varnelle::signalStatus);
+    m_player->slotNomAffiche(QStringLiteral("Accueil"));
+    QVERIFY(m_player->scheduler()->isUneFoisAuDemarrage());
+    QCOMPARE(status.size(), 1);
+    QCOMPARE(status.at(0).at(0).toBool(), true);
 }
 
 QTEST_MAIN(TestVarnelleInput)

@@ -20,6 +20,7 @@ private slots:
     void init();
     void cleanup();
     void rotationAndCameraRoundTrip();
+    void startupInitialisationLeavesZone1Where();
 
 private:
     void writePlayer(const QString &folder, const QString &priority, const QString &slide);
@@ -113,6 +114,38 @@ void TestVarnelleRotation::rotationAndCameraRoundTrip()
     QCOMPARE(shown(), QStringList({"a", "b", "f", "b"}));
     QCOMPARE(root->property("indexEcran1").toInt(), 3);
     QCOMPARE(root->property("tempsEcouleEcran1").toInt(), 1200);
+}
+
+// The first display name of a start runs the start-up initialisation: its
+// slide command names record 0 at slide 0, which must not bring zone 1 back
+// there when it has already moved on (slide 0 without a display name).
+void TestVarnelleRotation::startupInitialisationLeavesZone1Where()
+{
+    const QString top = QStringLiteral("VARNELLE/DATA/PLAYER.orvik");
+    m_tmp->dataFile(top);
+    QVERIFY(setParam(QStringLiteral("VERSION"), QStringLiteral("1"), top));
+    const QString main = QStringLiteral("VARNELLE/DATA/MAIN/PLAYER.orvik");
+    m_tmp->dataFile(main);
+    QVERIFY(writeParamFileCrypt({{"SLIDEENABLE", "SLIDETYPE", "SLIDEDELAY", "NUMEROECRAN", "NOMAFFICHE",
+                                  "SLIDENAMEIMAGE", "PRIORITE"},
+                                 {"ON|ON|ON", "IMAGE|IMAGE|IMAGE", "5|5|5", "1|1|1", "|Accueil|Promo",
+                                  "a.jpg|b.jpg|c.jpg", "Normal"}},
+                                main));
+    writePlayer(QStringLiteral("PLAYLIST1"), QStringLiteral("Normal"), QStringLiteral("b"));
+    m_player = std::make_unique<Varnelle>();
+    QObject *root = m_player->screen().root();
+    QVERIFY(root);
+    m_player->UpdateVarnelle();
+    QCOMPARE(shown().size(), 1);
+
+    QMetaObject::invokeMethod(root, "qmlIndexEcran1", Q_ARG(int, 1));
+    clearJournal();
+    QMetaObject::invokeMethod(root, "qmlSignalNomAfficheEnCours", Q_ARG(QString, QStringLiteral("Accueil")));
+    QVERIFY(m_log->messages().filter(QStringLiteral("Initialisation TALVO")).size() == 1);
+    // Nothing left for the slide-command machine to do.
+    QVERIFY(!m_player->scheduler()->commandeChangee());
+    QVERIFY(!values().contains(QLatin1String("setPlaylistSlide")));
+    QCOMPARE(m_player->scheduler()->memIndicePlayerUpdate(), 0);
 }
 
 QTEST_MAIN(TestVarnelleRotation)

@@ -172,6 +172,14 @@ void TestEcranPrincipal::clockOverlayOnlyForItsExactGeometry()
     QCOMPARE(clock->opacity(), 1.0);
     QCOMPARE(QRectF(clock->x(), clock->y(), clock->width(), clock->height()), QRectF(0, 400, 200, 100));
     QCOMPARE(qobject_cast<QQuickItem *>(zone(4))->opacity(), 0.0);
+    // Its size rule reads the 1000 x 500 inner area, not the corner it fills.
+    QObject *digital = nullptr;
+    QTRY_VERIFY((digital = m_screen->child(QStringLiteral("numericalClock"), clock)));
+    QObject *time = m_screen->child(QStringLiteral("timeText"), digital);
+    QVERIFY(time);
+    const int taille = int(500 / 1.8);
+    QCOMPARE(digital->property("tailleHorloge").toInt(), taille);
+    QVERIFY(qAbs(time->property("font").value<QFont>().pixelSize() - 0.28 * taille / 2) <= 1);
 
     m_screen->call("showLocalSizeEcran", {"0", "1000", "500", QStringList(three) << "0-80-20-21", "TALVO", "PLAYER",
                                           "NON", "NON"});

@@ -68,6 +68,10 @@ void TestClassBox::geometry()
     QCOMPARE(boxGeometry(kind, w, h), expected);
     ClassBox box(QStringLiteral("texte"), kind, w, h, QString(), 0, 0, nullptr);
     QCOMPARE(box.geometry(), expected);
+    // Laid out and shown, the box keeps its place and size.
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    QCOMPARE(box.geometry(), expected);
     // The font and icons follow the centred panel even for the bands.
     const BoxPanel p = boxPanel(w, h);
     QCOMPARE(box.panel().width, p.width);
