@@ -2,6 +2,11 @@
 
 #include "worker.h"
 
+#include "companioncommand.h"
+#include "settings.h"
+
+#include <QDebug>
+
 Controller::Controller(const TransferOptions &options)
     : QObject(nullptr)
 {
@@ -19,6 +24,7 @@ Controller::Controller(const TransferOptions &options)
     connect(worker, &Worker::signalReadyPrice, this, &Controller::signalInfoPrice);
     connect(worker, &Worker::Message, this, &Controller::signalMessage);
     connect(worker, &Worker::ActivityDownload, this, &Controller::signalActivityDownload);
+    connect(worker, &Worker::ConnectivityFlag, this, &Controller::writeConnectivityFlag);
     connect(worker, &Worker::signalReadyStatusOlfactif, this, &Controller::signalInfoStatusOlfactif);
     connect(worker, &Worker::signalReadyStatusQrcode, this, &Controller::signalInfoStatusQrcode);
 
@@ -43,6 +49,12 @@ Controller::Controller(const TransferOptions &options)
     connect(this, &Controller::signalNewBarCode, worker, &Worker::doBarCode);
 
     workerThread.start(QThread::LowestPriority);
+}
+
+void Controller::writeConnectivityFlag(const QString &value)
+{
+    qDebug() << "#777#" << value;
+    setParam(QStringLiteral("#777#"), value, companion::commandFile, MissingFolder::Keep);
 }
 
 Controller::~Controller()

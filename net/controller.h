@@ -54,5 +54,9 @@ signals:
     void signalInfoStatusQrcode(QString m_strErreur, QString m_Id);
 
 private:
+    // Records the connectivity flag in the companion command file, here in the
+    // owner's thread, which also reads and writes that file.
+    void writeConnectivityFlag(const QString &value);
+
     QThread workerThread;
 };

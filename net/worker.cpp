@@ -59,12 +59,8 @@ Worker::Worker(const TransferOptions &options)
 {
     m_downloadWatchdog->setSingleShot(true);
     m_uploadWatchdog->setSingleShot(true);
-    if (m_options.sharedWatchdog) {
-        connect(m_downloadWatchdog, &QTimer::timeout, this, &Worker::poll);
-    } else {
-        connect(m_downloadWatchdog, &QTimer::timeout, this, &Worker::downloadWatchdogExpired);
-        connect(m_uploadWatchdog, &QTimer::timeout, this, &Worker::uploadWatchdogExpired);
-    }
+    connect(m_downloadWatchdog, &QTimer::timeout, this, &Worker::downloadWatchdogExpired);
+    connect(m_uploadWatchdog, &QTimer::timeout, this, &Worker::uploadWatchdogExpired);
 }
 
 Worker::~Worker() = default;
@@ -149,6 +145,7 @@ void Worker::dourltodownload(QString parameter, QString parameter2, int type)
     const QString targetFolder = dataPath(folder);
     QDir().mkpath(targetFolder);
     m_fullTargetPath = targetFolder + name;
+    qDebug() << "Download url:" << m_urlText << "Fichier destination:" << m_fullTargetPath;
     qDebug() << "filepath: " << targetFolder;
     qDebug() << "filepathfull: " << m_fullTargetPath;
 
@@ -243,7 +240,7 @@ void Worker::endDownload(bool timedOut)
     if (m_FLAG_FichierTelecharge != 1)
         return;
 
-    QNetworkReply *reply = release(m_downloadReply, m_downloadWatchdog, m_FLAG_FichierEnvoye == 1, timedOut);
+    QNetworkReply *reply = release(m_downloadReply, m_downloadWatchdog, timedOut);
     QString failure;
     if (reply) {
         if (timedOut) {
@@ -388,7 +385,7 @@ void Worker::doUploadHttp(const QString &NameFileCloud, const QString &path, con
     m_uploadReply = m_uploadManager->post(request, multiPart);
     multiPart->setParent(m_uploadReply);
     m_FLAG_FichierEnvoye = 1;
-    uploadWatchdog()->start(m_firstArmMs);
+    m_uploadWatchdog->start(m_firstArmMs);
     emit resultReady(kUploadFlag, 1);
     connect(m_uploadReply, &QNetworkReply::uploadProgress, this, &Worker::upLoadDataReadProgress);
     connect(m_uploadReply, &QNetworkReply::finished, this, &Worker::uploadFinishedHttp);
@@ -398,7 +395,7 @@ void Worker::upLoadDataReadProgress(qint64 bytesRead, qint64 totalBytes)
 {
     qDebug() << "upLoadDataReadProgress Read" << bytesRead << "of Total:" << totalBytes;
     if (m_options.uploadProgressRearms && m_FLAG_FichierEnvoye == 1)
-        uploadWatchdog()->start(m_progressArmMs);
+        m_uploadWatchdog->start(m_progressArmMs);
 }
 
 void Worker::uploadFinishedHttp()
@@ -418,7 +415,7 @@ void Worker::endUpload(bool timedOut)
     if (m_FLAG_FichierEnvoye != 1)
         return;
 
-    QNetworkReply *reply = release(m_uploadReply, uploadWatchdog(), m_FLAG_FichierTelecharge == 1, timedOut);
+    QNetworkReply *reply = release(m_uploadReply, m_uploadWatchdog, timedOut);
     QString failure = tr("no reply");
     if (reply)
         failure = timedOut ? tr("no progress for %1 s").arg(m_progressArmMs / 1000.0) : replyFailure(reply);
@@ -444,32 +441,17 @@ void Worker::endUpload(bool timedOut)
 
 // ---- shared pieces ----
 
-void Worker::poll()
-{
-    qDebug() << "poll doing work in thread " << QThread::currentThreadId();
-    if (m_FLAG_FichierTelecharge == 1)
-        endDownload(true);
-    else if (m_FLAG_FichierEnvoye == 1)
-        endUpload(true);
-}
-
-QNetworkReply *Worker::release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut)
+QNetworkReply *Worker::release(QNetworkReply *&slot, QTimer *watchdog, bool timedOut)
 {
     QNetworkReply *reply = slot;
     slot = nullptr;
-    if (!(m_options.sharedWatchdog && otherRunning)) // a shared watchdog still guards the other transfer
-        watchdog->stop();
+    watchdog->stop();
     if (reply) {
         disconnect(reply, nullptr, this, nullptr); // a late finished changes nothing
         if (timedOut)
             reply->abort();
     }
     return reply;
-}
-
-QTimer *Worker::uploadWatchdog() const
-{
-    return m_options.sharedWatchdog ? m_downloadWatchdog : m_uploadWatchdog;
 }
 
 void Worker::failBeforeRequest(const QString &name, int &status)
@@ -484,6 +466,14 @@ void Worker::failBeforeRequest(const QString &name, int &status)
 
 void Worker::setConnection(bool reached)
 {
+    const QString &brand = m_options.connectivityFlagBrand;
+    if (!brand.isEmpty() && m_Marque.contains(brand)) {
+        // Only the first ended transfer and each change between working and failing.
+        if (!reached && m_FLAG_IndicConnect != 1)
+            emit ConnectivityFlag(QStringLiteral("3"));
+        else if (reached && m_FLAG_IndicConnect != 2)
+            emit ConnectivityFlag(QStringLiteral("0"));
+    }
     m_FLAG_IndicConnect = reached ? 2 : 1;
     emit resultReady(kConnectFlag, m_FLAG_IndicConnect);
 }

@@ -74,12 +74,13 @@ signals:
     void signalReadyPrice(QString error, QString UrlImage);
     void Message(QString result);
     void ActivityDownload(int activity);
+    // The connectivity flag's new value ("3" or "0"), for the owner's thread to record.
+    void ConnectivityFlag(QString value);
     void signalReadyStatusOlfactif(QString m_strErreurOlfactif, QString m_capsuleId, QString m_fragranceId,
                                    QString m_fragranceName, QString m_current, QString m_end);
     void signalReadyStatusQrcode(QString m_strErreur, QString m_Id);
 
 private slots:
-    void poll();
     void httpFinished();
     void httpReadyRead();
     void updateDataReadProgress(qint64 bytesRead, qint64 totalBytes);
@@ -124,9 +125,8 @@ private:
     void prepare(QNetworkRequest &request, const QStringList &tls10Systems) const;
     // Sets the proxy that the device's configuration gives for the URL's host.
     void applyProxy(QNetworkAccessManager *manager, const QUrl &url);
-    QTimer *uploadWatchdog() const;
     // Detaches the transfer's reply (aborted when timed out) and stops its watchdog.
-    QNetworkReply *release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut);
+    QNetworkReply *release(QNetworkReply *&slot, QTimer *watchdog, bool timedOut);
     bool folderTransfer(int mode, const QString &Source, const QString &Destination,
                         bool SourceFileRemove, bool DestinationFileRemove);
 

@@ -5,6 +5,7 @@
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testhttpserver.h"
+#include "settings.h"
 #include "worker.h"
 
 #include <QCryptographicHash>
@@ -69,8 +70,11 @@ private slots:
     void upload();
     void uploadFails_data();
     void uploadFails();
-    void uploadStallLeavesDownloadRunning();
+    void watchdogsAreSeparate_data();
+    void watchdogsAreSeparate();
     void serviceOptions();
+    void connectivityFlag_data();
+    void connectivityFlag();
     void tls();
     void proxyFromConfiguration();
     void deletingControllerJoinsThread();
@@ -426,14 +430,34 @@ void TestTransfer::uploadFails()
     QCOMPARE(m_server->requests().size(), reachesServer ? 1 : 0);
 }
 
-void TestTransfer::uploadStallLeavesDownloadRunning()
+void TestTransfer::watchdogsAreSeparate_data()
 {
+    QTest::addColumn<bool>("service");
+    QTest::addColumn<bool>("slowDownload");
+    QTest::newRow("player, upload stalls during a download") << false << true;
+    QTest::newRow("service, upload stalls during a download") << true << true;
+    QTest::newRow("service, upload stalls after a download") << true << false;
+}
+
+void TestTransfer::watchdogsAreSeparate()
+{
+    // Each kind ends on its own watchdog: a stalled upload never ends a
+    // download, and a download's end leaves the upload's watchdog running.
+    QFETCH(bool, service);
+    QFETCH(bool, slowDownload);
+    if (service) {
+        TransferOptions options = TransferOptions::service(m_server->baseUrl());
+        options.firstArmMs = kWatchdogMs;
+        options.progressArmMs = kWatchdogMs;
+        makeController(options);
+    }
     TestHttpRoute silent = TestHttpRoute::ok("OK");
     silent.delayMs = 60000;
     m_server->route("/upload.php", silent);
-    TestHttpRoute slow = TestHttpRoute::ok(pattern(60000));
-    slow.bytesPerSecond = 30000; // two seconds, with progress all along
-    m_server->route("/slow.bin", slow);
+    TestHttpRoute download = TestHttpRoute::ok(pattern(60000));
+    if (slowDownload)
+        download.bytesPerSecond = 30000; // two seconds, with progress all along
+    m_server->route("/slow.bin", download);
     m_data->writeFile(m_data->dataFile(QStringLiteral("DATA/up.txt")), "hello");
 
     emit m_controller->signalInfo(m_server->baseUrl(), QStringLiteral("DATA/"), QStringLiteral("B"), QStringLiteral("M"),
@@ -449,8 +473,8 @@ void TestTransfer::uploadStallLeavesDownloadRunning()
 
 void TestTransfer::serviceOptions()
 {
-    // The companion service's set: a long first arm, a short re-arm, the speed
-    // flag for any size, and one watchdog for both kinds.
+    // The companion service's set: a long first arm, a short re-arm, and the
+    // speed flag for any size.
     TransferOptions service = TransferOptions::service(m_server->baseUrl());
     service.firstArmMs = 1500;
     service.progressArmMs = kWatchdogMs;
@@ -471,6 +495,63 @@ void TestTransfer::serviceOptions()
     emit m_controller->signalurltodownload(m_server->url(QStringLiteral("stalls.bin")), QStringLiteral("DATA/MEDIA/"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
     QCOMPARE(values(kDownload), (QList<int>{1, 3}));
+}
+
+void TestTransfer::connectivityFlag_data()
+{
+    // Steps: D download, T download of the remote command file (type 2),
+    // U upload; "+" works, "-" fails. Expected: the flag after each step,
+    // "." when the step wrote nothing.
+    QTest::addColumn<QString>("brand");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("flags");
+
+    QTest::newRow("first failure, then changes only")
+        << "VELTRANO" << QStringList{"D-", "D-", "D+", "U+", "U-", "D+"} << QStringList{"3", ".", "0", ".", "3", "0"};
+    QTest::newRow("first transfer works") << "VELTRANO Display" << QStringList{"D+", "D+"} << QStringList{"0", "."};
+    QTest::newRow("failed command file counts for nothing")
+        << "VELTRANO" << QStringList{"T-", "D-", "T-", "T+"} << QStringList{".", "3", ".", "0"};
+    QTest::newRow("other brand never writes") << "TALVO" << QStringList{"D-", "U+", "D+"} << QStringList{".", ".", "."};
+}
+
+void TestTransfer::connectivityFlag()
+{
+    QFETCH(QString, brand);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, flags);
+
+    TransferOptions options = TransferOptions::service(m_server->baseUrl());
+    makeController(options);
+    m_server->route("/good.txt", TestHttpRoute::ok("good"));
+    m_server->route("/upload.php", TestHttpRoute::ok("OK"));
+    m_data->writeFile(m_data->dataFile(QStringLiteral("DATA/up.txt")), "hello");
+    emit m_controller->signalInfo(m_server->baseUrl(), QStringLiteral("DATA/"), brand, QStringLiteral("M"),
+                                  QStringLiteral("acc"), QStringLiteral("S1"));
+    const QString commandFile = QStringLiteral("DATA/WARDEL.txt");
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString step = steps.at(i);
+        const bool works = step.endsWith(QLatin1Char('+'));
+        const bool upload = step.startsWith(QLatin1Char('U'));
+        if (brand.startsWith(QLatin1String("VELTRANO")))
+            QVERIFY(setParam(QStringLiteral("#777#"), QStringLiteral("."), commandFile));
+        m_statuses.clear();
+        if (upload) {
+            m_server->route("/upload.php", works ? TestHttpRoute::ok("OK") : TestHttpRoute::statusOnly(500));
+            emit m_controller->signalurltoUpload(QStringLiteral("up.txt"), QStringLiteral("DATA/up.txt"), QString(), 1, 0);
+            QTRY_VERIFY(ended(kUpload));
+        } else {
+            const QString url = m_server->url(works ? QStringLiteral("good.txt") : QStringLiteral("missing.txt"));
+            emit m_controller->signalurltodownload(url, QStringLiteral("DATA/MEDIA/"), step.startsWith(QLatin1Char('T')) ? 2 : 0);
+            QTRY_VERIFY(ended(kDownload));
+        }
+        // The flag is recorded before the end is reported.
+        const QString expected = flags.at(i);
+        if (brand.startsWith(QLatin1String("VELTRANO")))
+            QVERIFY2(getParam(QStringLiteral("#777#"), commandFile) == expected, qPrintable(step + " at " + QString::number(i)));
+        else
+            QVERIFY(!QFileInfo::exists(m_data->dataDir() + commandFile));
+    }
 }
 
 void TestTransfer::tls()
