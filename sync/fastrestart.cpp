@@ -7,13 +7,11 @@
 #include <QProcess>
 #include <QTimer>
 
-FastRestart::FastRestart(QObject *parent)
+FastRestart::FastRestart(QTimer *timer, QObject *parent)
     : QObject(parent)
-    , m_timer(new QTimer(this))
+    , m_timer(timer)
     , m_quit([] { QCoreApplication::quit(); })
 {
-    m_timer->setInterval(1000);
-    connect(m_timer, &QTimer::timeout, this, &FastRestart::slotFastRestartKorvo);
 }
 
 QString FastRestart::startScript()
@@ -33,11 +31,13 @@ void FastRestart::slotFastRestartKorvo()
             break;
         }
         indice_FastRestart = 1;
-        m_timer->start();
+        if (m_timer)
+            m_timer->start();
         break;
     case 5:
         indice_FastRestart = 0;
-        m_timer->stop();
+        if (m_timer)
+            m_timer->stop();
         m_quit();
         break;
     default:

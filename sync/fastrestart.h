@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <QPointer>
 
 #include <functional>
 
@@ -10,14 +11,14 @@ class QTimer;
 // instance skips its waits), then ends this one on the fifth tick of its
 // 1000 ms timer; a script that cannot start leaves this one running. The
 // status upload restarts the count from idle when too many files are open.
-// The window owns one and forwards slotFastRestartKorvo.
+// The window owns one over its fast-restart timer (1000 ms, whose tick calls
+// the window's slotFastRestartKorvo) and forwards that slot to it.
 class FastRestart : public QObject
 {
     Q_OBJECT
 public:
-    explicit FastRestart(QObject *parent = nullptr);
+    explicit FastRestart(QTimer *timer, QObject *parent = nullptr);
 
-    QTimer *timer() const { return m_timer; }
     int indice_FastRestart = 0;
     // How the program ends; QCoreApplication::quit by default.
     void setQuit(std::function<void()> quit) { m_quit = std::move(quit); }
@@ -27,6 +28,6 @@ public slots:
     void slotFastRestartKorvo();
 
 private:
-    QTimer *m_timer;
+    QPointer<QTimer> m_timer;
     std::function<void()> m_quit;
 };

@@ -3,17 +3,6 @@
 #include "classversion.h"
 #include "settings.h"
 
-#include <QTimer>
-
-Heartbeat::Heartbeat(QObject *parent)
-    : QObject(parent)
-    , m_timer(new QTimer(this))
-{
-    m_timer->setInterval(kIntervalMs);
-    connect(m_timer, &QTimer::timeout, this, &Heartbeat::setWatchDog);
-    m_timer->start();
-}
-
 QString Heartbeat::fileName()
 {
     return QStringLiteral("TEMP/WATCHDOG_KORVO.orvik");

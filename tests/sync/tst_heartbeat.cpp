@@ -15,7 +15,6 @@ class TestHeartbeat : public QObject
 
 private slots:
     void heartbeatCountsFromOne();
-    void heartbeatTimerWrites();
     void androidWritesNoHeartbeat();
 
     void fastRestartQuitsOnTheFifthTick();
@@ -31,8 +30,6 @@ void TestHeartbeat::heartbeatCountsFromOne()
 {
     TempDataDir data(QStringLiteral("raspberry4"));
     Heartbeat heartbeat;
-    QCOMPARE(heartbeat.timer()->interval(), 10000);
-    QVERIFY(heartbeat.timer()->isActive());
     for (int expected = 1; expected <= 6; ++expected) {
         heartbeat.setWatchDog();
         QCOMPARE(beat(), QString::number(expected));
@@ -41,14 +38,6 @@ void TestHeartbeat::heartbeatCountsFromOne()
     Heartbeat restarted;
     restarted.setWatchDog();
     QCOMPARE(beat(), QStringLiteral("1"));
-}
-
-void TestHeartbeat::heartbeatTimerWrites()
-{
-    TempDataDir data(QStringLiteral("ubuntu"));
-    Heartbeat heartbeat;
-    heartbeat.timer()->setInterval(10);
-    QTRY_VERIFY(beat().toInt() >= 2);
 }
 
 void TestHeartbeat::androidWritesNoHeartbeat()
@@ -73,13 +62,14 @@ void TestHeartbeat::fastRestartQuitsOnTheFifthTick()
 {
     TempDataDir data(QStringLiteral("raspberry4"));
     const QString record = writeStartScript(data);
-    FastRestart restart;
+    QTimer timer; // not connected: the ticks are given by hand below
+    timer.setInterval(1000);
+    FastRestart restart(&timer);
     int quits = 0;
     restart.setQuit([&quits] { ++quits; });
-    restart.timer()->setInterval(3600 * 1000); // ticks are given by hand below
 
     restart.slotFastRestartKorvo();
-    QVERIFY(restart.timer()->isActive());
+    QVERIFY(timer.isActive());
     QTRY_COMPARE(TempDataDir::readFile(record), QByteArray("2\n"));
     for (int tick = 1; tick <= 4; ++tick) {
         restart.slotFastRestartKorvo();
@@ -88,32 +78,34 @@ void TestHeartbeat::fastRestartQuitsOnTheFifthTick()
     restart.slotFastRestartKorvo();
     QCOMPARE(quits, 1);
     QCOMPARE(restart.indice_FastRestart, 0);
-    QVERIFY(!restart.timer()->isActive());
+    QVERIFY(!timer.isActive());
 }
 
 void TestHeartbeat::fastRestartRunsOnItsTimer()
 {
     TempDataDir data(QStringLiteral("ubuntu"));
     writeStartScript(data);
-    FastRestart restart;
-    QCOMPARE(restart.timer()->interval(), 1000);
+    QTimer timer;
+    timer.setInterval(10);
+    FastRestart restart(&timer);
+    connect(&timer, &QTimer::timeout, &restart, &FastRestart::slotFastRestartKorvo);
     int quits = 0;
     restart.setQuit([&quits] { ++quits; });
-    restart.timer()->setInterval(10);
     restart.slotFastRestartKorvo();
     QTRY_COMPARE(quits, 1);
-    QVERIFY(!restart.timer()->isActive());
+    QVERIFY(!timer.isActive());
 }
 
 void TestHeartbeat::fastRestartWithoutScriptKeepsRunning()
 {
     TempDataDir data(QStringLiteral("raspberry4"));
-    FastRestart restart;
+    QTimer timer;
+    FastRestart restart(&timer);
     int quits = 0;
     restart.setQuit([&quits] { ++quits; });
     restart.slotFastRestartKorvo();
     QCOMPARE(restart.indice_FastRestart, 0);
-    QVERIFY(!restart.timer()->isActive());
+    QVERIFY(!timer.isActive());
     QCOMPARE(quits, 0);
 }
 
