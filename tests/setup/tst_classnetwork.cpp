@@ -13,6 +13,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QPushButton>
 #include <QToolButton>
 #include <QtTest>
@@ -61,9 +62,10 @@ private:
 void TestClassNetwork::initTestCase()
 {
     ClassNetwork::stageIntervalMs = 20;
-    ClassNetwork::wifiWriteLimitMs = 400;
-    ClassNetwork::wifiStateLimitMs = 600;
-    ClassNetwork::postSaveLimitMs = 400;
+    // Limits that a loaded machine never reaches; tests of a limit shorten theirs.
+    ClassNetwork::wifiWriteLimitMs = 20000;
+    ClassNetwork::wifiStateLimitMs = 20000;
+    ClassNetwork::postSaveLimitMs = 20000;
     ClassNetwork::restartNoticeSeconds = 1;
     ClassBox::msPerSecond = 20;
     ClassBox::startLockMs = 0;
@@ -256,6 +258,8 @@ void TestClassNetwork::postSaveWithoutAnswer()
 {
     KORVO_REQUIRE_FAKE_PROGRAMS();
     QFETCH(QByteArray, iwconfig);
+    ClassNetwork::postSaveLimitMs = 300;
+    auto restore = qScopeGuard([] { ClassNetwork::postSaveLimitMs = 20000; });
     if (!iwconfig.isEmpty())
         m_fakes->addProgram(QStringLiteral("iwconfig"), iwconfig);
     else if (!QStandardPaths::findExecutable(QStringLiteral("iwconfig")).isEmpty())
@@ -390,16 +394,18 @@ void TestClassNetwork::wifiTest_data()
     QTest::addColumn<QByteArray>("wpaCli");
     QTest::addColumn<QString>("interface");
     QTest::addColumn<QString>("result");
+    QTest::addColumn<int>("writeLimit");
+    QTest::addColumn<int>("stateLimit");
 
     QTest::newRow("connected on wlan0") << QByteArray("wlan0  IEEE 802.11\n") << QByteArray("OK\nwpa_state=COMPLETED\n")
-                                        << "wlan0" << "Vérification terminée avec succès";
+                                        << "wlan0" << "Vérification terminée avec succès" << 20000 << 20000;
     QTest::newRow("connected on wlan1") << QByteArray("wlan0  IEEE\nwlan1  IEEE\n")
                                         << QByteArray("OK\nwpa_state=COMPLETED\n") << "wlan1"
-                                        << "Vérification terminée avec succès";
+                                        << "Vérification terminée avec succès" << 20000 << 20000;
     QTest::newRow("reconfigure refused") << QByteArray("wlan0  IEEE 802.11\n") << QByteArray("FAIL\n") << "wlan0"
-                                         << "Vérification terminée sans succès";
+                                         << "Vérification terminée sans succès" << 300 << 20000;
     QTest::newRow("never associates") << QByteArray("wlan0  IEEE 802.11\n") << QByteArray("OK\nwpa_state=SCANNING\n")
-                                      << "wlan0" << "Vérification terminée sans succès";
+                                      << "wlan0" << "Vérification terminée sans succès" << 20000 << 300;
 }
 
 void TestClassNetwork::wifiTest()
@@ -409,6 +415,14 @@ void TestClassNetwork::wifiTest()
     QFETCH(QByteArray, wpaCli);
     QFETCH(QString, interface);
     QFETCH(QString, result);
+    QFETCH(int, writeLimit);
+    QFETCH(int, stateLimit);
+    ClassNetwork::wifiWriteLimitMs = writeLimit;
+    ClassNetwork::wifiStateLimitMs = stateLimit;
+    auto restore = qScopeGuard([] {
+        ClassNetwork::wifiWriteLimitMs = 20000;
+        ClassNetwork::wifiStateLimitMs = 20000;
+    });
     m_fakes->addProgram(QStringLiteral("iwconfig"));
     m_fakes->setAnswer(QStringLiteral("iwconfig"), iwconfig);
     m_fakes->setAnswer(QStringLiteral("sudo"), wpaCli);
@@ -421,10 +435,13 @@ void TestClassNetwork::wifiTest()
     QVERIFY(button->isEnabled());
     QCOMPARE(page->chosenInterface(), interface);
     QVERIFY(QFile::exists(etc(QStringLiteral("/etc/wpa_supplicant/wpa_supplicant-") + interface + ".conf")));
-    const QStringList calls = m_fakes->calls();
-    QVERIFY(calls.contains(QStringLiteral("sudo wpa_cli -i ") + interface + QStringLiteral(" reconfigure")));
-    QCOMPARE(calls.contains(QStringLiteral("sudo wpa_cli -i ") + interface + QStringLiteral(" status")),
-             wpaCli.startsWith("OK"));
+    QVERIFY(m_fakes->calls().contains(QStringLiteral("sudo wpa_cli -i ") + interface + QStringLiteral(" reconfigure")));
+    // The status is asked only after a confirmed reconfiguration.
+    const QString status = QStringLiteral("sudo wpa_cli -i ") + interface + QStringLiteral(" status");
+    if (wpaCli.startsWith("OK"))
+        QTRY_VERIFY(m_fakes->calls().contains(status));
+    else
+        QVERIFY(!m_fakes->calls().contains(status));
 }
 
 void TestClassNetwork::signalTest()
