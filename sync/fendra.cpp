@@ -1,14 +1,22 @@
 #include "fendra.h"
 
+#include "api_screenshot_view.h"
+#include "api_sensor.h"
 #include "classbox.h"
 #include "classversion.h"
 #include "clock.h"
 #include "controller.h"
 #include "datapath.h"
 #include "devicesettings.h"
+#include "deviceidentity.h"
 #include "eventwait.h"
+#include "filechecksum.h"
+#include "logs.h"
 #include "makerconfig.h"
 #include "pacfetcher.h"
+#include "platform.h"
+#include "seams.h"
+#include "settings.h"
 #include "timerprocess.h"
 
 #include <QApplication>
@@ -25,6 +33,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -49,13 +58,6 @@ QGridLayout *grid(int margin, int spacing)
     return layout;
 }
 
-bool isRaspberry()
-{
-    const QString system = classVersion::System();
-    return system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
-        || system == QLatin1String("raspberry3");
-}
-
 // Logged by the machines that later issues fill in, so a log shows where the
 // engine stands.
 void standIn(const char *name)
@@ -71,6 +73,18 @@ FENDRA::FENDRA(QWidget *parent)
     , m_pac(new PacFetcher(this))
     , m_cycle(m_pac)
     , m_tree([this](int ms) { wait(ms); })
+    , m_remoteCommand(m_cycle, m_flags,
+                      {[this](const serverexchange::UploadTarget &target) { requestUpload(target); },
+                       [this] { sendStatus(); }, [this] { sendWebSocketState(); },
+                       [] {
+                           return classVersion::NomDeDomaine() + QStringLiteral("zembo/")
+                               + DeviceIdentity::read().deviceFolder() + QStringLiteral("/COMMAND.orvik");
+                       }})
+    , m_configPush(m_flags, {[this](const serverexchange::UploadTarget &target) { requestUpload(target); },
+                             [this] {
+                                 m_timerConfig->stop();
+                                 startGuide();
+                             }})
     , m_quit([] { QCoreApplication::quit(); })
 {
     // 1. Base, members and style.
@@ -95,7 +109,7 @@ FENDRA::FENDRA(QWidget *parent)
     m_heartbeatCounter = 0;
     m_cycle.m_checkThreshold = 10;
     m_cycle.m_remoteCommandPeriod = 30;
-    // 9. Checksum process and the delays. The monitoring objects come with their own issue.
+    // 9. Checksum process, the delays and the monitoring objects.
     m_processChecksum = new QProcess(this);
     m_processChecksum->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_processChecksum, &QProcess::readyReadStandardOutput, this, &FENDRA::readResultCommandChecksum);
@@ -103,6 +117,10 @@ FENDRA::FENDRA(QWidget *parent)
             &FENDRA::finishedChecksum);
     for (auto &delay : m_delays)
         delay = std::make_unique<TimerProcess>();
+    m_sensor = new API_SENSOR(this);
+    m_screenshotView = new API_SCREENSHOT_VIEW(this);
+    connect(m_screenshotView, &API_SCREENSHOT_VIEW::signalScreenShot, this, &FENDRA::signalScreenShot);
+    connect(m_screenshotView, &API_SCREENSHOT_VIEW::signalFileImage, this, &FENDRA::slotFileImage);
     // 10. Only the newest logs stay.
     keepNewestFiles(dataPath(QStringLiteral("DATA/LOG/")), 20);
     // 11. Network manager; the cycle starts at its identity step.
@@ -231,7 +249,7 @@ void FENDRA::buildGrids()
     m_logArea->hide();
     m_panel->show();
     afficheBoutons(false);
-    m_buttonSettings->setVisible(isRaspberry());
+    m_buttonSettings->setVisible(isRaspberryKind(classVersion::System()));
 }
 
 void FENDRA::createProcesses()
@@ -542,6 +560,86 @@ void FENDRA::slotWorkerMessage(QString message)
     m_workerMessages << message;
 }
 
+void FENDRA::slotActivityDownload(int activity)
+{
+    m_cycle.m_waitTicks = activity;
+}
+
+QString FENDRA::fileChecksum(const QString &path)
+{
+    return ::fileChecksum(path);
+}
+
+// ---- Server exchange ----
+
+void FENDRA::requestUpload(const serverexchange::UploadTarget &target)
+{
+    DeviceIdentity::read().sendTo(*m_controller);
+    emit m_controller->signalurltoUpload(target.nameOnServer, target.path, QString(), 1, target.typePath);
+}
+
+void FENDRA::sendStatus()
+{
+    qDebug().noquote() << "sendStatus:!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+    if (m_flags.m_FLAG_FichierEnvoye == 1)
+        return;
+    const QString playerFile = QStringLiteral("VARNELLE/DATA/PLAYER.orvik");
+    serverexchange::StatusValues values;
+    values.state = m_cycle.m_state;
+    values.empreinte = getParamCrypt(QStringLiteral("EMPREINTE"), playerFile);
+    values.playListName = getParamCrypt(QStringLiteral("PLAYLISTNAME"), playerFile);
+    values.screen = m_cycle.m_boxPowerState;
+    values.temp = m_sensor->temp();
+    values.disk = m_sensor->disk();
+    values.width = m_Largeur;
+    values.height = m_Hauteur;
+    values.system = classVersion::System();
+    values.systemVersion = QSysInfo::productVersion();
+    values.boxVersion = m_labelVersion->text();
+    values.usb = m_sensor->usb();
+    values.bytesPerSecond = m_flags.m_FLAG_VitesseFichier;
+    values.ram = m_sensor->ram();
+    values.ip = m_cycle.m_IpAdress;
+    values.mac = m_cycle.m_MacAdress;
+    const QStringList status = serverexchange::statusList(values);
+
+    if (serverexchange::tooManyOpenFiles(m_sensor->lsof(), classVersion::System())) {
+        indice_FastRestart = 0;
+        qDebug().noquote() << "indice_FastRestart" << indice_FastRestart;
+        m_timerFastRestart->start();
+        indice_FastRestart = 1;
+        // The start script with the fast-start argument.
+        QProcess::startDetached(korvo::systemPath(QStringLiteral("/home/ZEMBO/Korvo.sh")), {QStringLiteral("2")});
+    }
+    writeFtpStatus(status);
+    if (DeviceIdentity::read().isProvisioned() && m_flags.m_FLAG_FichierEnvoye != 1) {
+        requestUpload(serverexchange::statusUpload());
+        m_flags.m_FLAG_FichierEnvoye = 1;
+    }
+}
+
+void FENDRA::slotGetHttpCommandRemote()
+{
+    m_remoteCommand.tick();
+}
+
+void FENDRA::slotEnvoiFichierConfig()
+{
+    m_configPush.tick();
+}
+
+void FENDRA::slotBarCode(QString numero, QString name)
+{
+    qDebug().noquote() << "Code-barres scanné:" << numero << "-" << name;
+    emit m_controller->signalNewBarCode(numero, name);
+}
+
+void FENDRA::slotNewTicketFromNFC()
+{
+    const DeviceIdentity identity = DeviceIdentity::read();
+    emit m_controller->signalNewNfcTicket(identity.account, identity.serial);
+}
+
 // ---- Process results ----
 
 void FENDRA::keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix)
@@ -639,13 +737,6 @@ void FENDRA::onSslErrors(const QList<QSslError> &errors)
 
 // ---- Later machines: each keeps the cycle moving until its own helper lands ----
 
-void FENDRA::slotEnvoiFichierConfig()
-{
-    standIn("slotEnvoiFichierConfig");
-    m_timerConfig->stop();
-    startGuide();
-}
-
 void FENDRA::GuideAppairageV2()
 {
     standIn("GuideAppairageV2");
@@ -682,25 +773,21 @@ bool FENDRA::checkPowerTime()
     return false;
 }
 void FENDRA::loadPowerTime() { standIn("loadPowerTime"); }
-void FENDRA::sendStatus() { standIn("sendStatus"); }
-void FENDRA::slotGetHttpCommandRemote() { standIn("slotGetHttpCommandRemote"); }
 void FENDRA::slotAssociationRetourPost(bool, QString) { standIn("slotAssociationRetourPost"); }
 void FENDRA::slotInfoPlayerRetourPost(QString, QString, QString, QString, QString, QString)
 {
     standIn("slotInfoPlayerRetourPost");
 }
 void FENDRA::slotInfoNewSerial(QString, QString, QString) { standIn("slotInfoNewSerial"); }
-void FENDRA::slotActivityDownload(int) { standIn("slotActivityDownload"); }
 void FENDRA::slotVerificationResolution() { standIn("slotVerificationResolution"); }
 void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
-void FENDRA::slotNewTicketFromNFC() { standIn("slotNewTicketFromNFC"); }
-void FENDRA::slotBarCode(QString, QString) { standIn("slotBarCode"); }
 
 void FENDRA::connectWebSocket() { standIn("connectWebSocket"); }
 void FENDRA::onConnectedWebSocket() { standIn("onConnectedWebSocket"); }
 void FENDRA::onDisconnectedWebSocket() { standIn("onDisconnectedWebSocket"); }
 void FENDRA::onTextMessageReceived(const QString &) { standIn("onTextMessageReceived"); }
 void FENDRA::onPong(quint64, const QByteArray &) { standIn("onPong"); }
+void FENDRA::sendWebSocketState() { standIn("sendWebSocketState"); }
 void FENDRA::sendWebSoketPing() { standIn("sendWebSoketPing"); }
 void FENDRA::readDebugFile() { standIn("readDebugFile"); }
 void FENDRA::slotFileImage(QString) { standIn("slotFileImage"); }

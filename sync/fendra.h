@@ -1,7 +1,9 @@
 #pragma once
 
+#include "configpush.h"
 #include "datatree.h"
 #include "paramstore.h"
+#include "remotecommandpoll.h"
 #include "syncwindowlayout.h"
 #include "transferflags.h"
 #include "updatecycle.h"
@@ -20,6 +22,8 @@
 #include <functional>
 #include <memory>
 
+class API_SCREENSHOT_VIEW;
+class API_SENSOR;
 class Controller;
 class PacFetcher;
 class QFrame;
@@ -78,6 +82,11 @@ public:
 
     // Command channel.
     void initWebSocket();
+    // Sends the STATE message when the state or the screen changed.
+    void sendWebSocketState();
+
+    // The MD5 of a whole file, 32 upper-case hexadecimal digits.
+    static QString fileChecksum(const QString &path);
 
     // What the quit button runs once confirmed; tests replace it.
     void setQuitHook(std::function<void()> hook) { m_quit = std::move(hook); }
@@ -91,6 +100,11 @@ public:
     QNetworkAccessManager *networkManager() const { return m_network; }
     ParamStore &boxStore() { return m_boxStore; }
     ParamStore &playerStore() { return m_playerStore; }
+    API_SENSOR *sensor() const { return m_sensor; }
+    API_SCREENSHOT_VIEW *screenshotView() const { return m_screenshotView; }
+    RemoteCommandPoll &remoteCommands() { return m_remoteCommand; }
+    ConfigPush &configPush() { return m_configPush; }
+    int indice_FastRestart = 0;
     TimerProcess *delay(int index) const;
     const SyncWindowLayout &layoutSizes() const { return m_layout; }
     int m_Largeur = 0;
@@ -256,6 +270,9 @@ private:
     void keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix);
     void endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus);
     void startGuide();
+    // Asks the transfer thread for an upload into the device folder of the
+    // box file's current account and serial.
+    void requestUpload(const serverexchange::UploadTarget &target);
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;
@@ -332,6 +349,10 @@ private:
     PacFetcher *m_pac = nullptr;
     UpdateCycle m_cycle;
     DataTree m_tree;
+    RemoteCommandPoll m_remoteCommand;
+    ConfigPush m_configPush;
+    API_SENSOR *m_sensor = nullptr;
+    API_SCREENSHOT_VIEW *m_screenshotView = nullptr;
 
     // Window state.
     quint8 m_errorReports = 1;
