@@ -22,6 +22,7 @@
 #include <QtWebView/QtWebView>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -144,6 +145,9 @@ int main(int argc, char **argv)
     QTemporaryDir device;
     qputenv("KORVO_DATA_DIR", device.path().toLocal8Bit());
     qputenv("KORVO_PLATFORM", "ubuntu");
+    // The web engine refuses to start its sandbox as root (CI machines run as root).
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QtWebView::initialize();
     QApplication app(argc, argv);
     registerPlayerQmlTypes();
