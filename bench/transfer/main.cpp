@@ -318,7 +318,9 @@ int main(int argc, char **argv)
     Series upWorker, upCurl;
     for (int round = 0; round < qMin(rounds, 3); ++round) {
         upCurl.add(runSeconds(QStringLiteral("curl"),
-                              {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-F"),
+                              // No "Expect: 100-continue": curl would wait a second for an answer the server never sends.
+                              {QStringLiteral("-s"), QStringLiteral("-H"), QStringLiteral("Expect:"), QStringLiteral("-o"),
+                               QStringLiteral("/dev/null"), QStringLiteral("-F"),
                                QStringLiteral("file=@") + data.dataFile(QStringLiteral("DATA/up.bin")),
                                base + QStringLiteral("upload.php?Upload_Path=x/&Time=000000")}));
         upWorker.add(uploadSeconds(controller));
