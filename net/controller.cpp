@@ -29,6 +29,7 @@ Controller::Controller(const TransferOptions &options)
     connect(worker, &Worker::signalReadyStatusQrcode, this, &Controller::signalInfoStatusQrcode);
 
     connect(this, &Controller::signalurltodownload, worker, &Worker::dourltodownload);
+    connect(this, &Controller::signalurltodownloadDeferred, worker, &Worker::dourltodownloadDeferred);
     connect(this, &Controller::signalInfo, worker, &Worker::doInfo);
     connect(this, qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload), worker,
             qOverload<QString, QString, QString, int, int>(&Worker::dourltoUpload));

@@ -1,6 +1,7 @@
 #include "classversion.h"
 #include "clock.h"
 #include "controller.h"
+#include "durability.h"
 #include "filesizelimit.h"
 #include "tempdatadir.h"
 #include "testca.h"
@@ -37,6 +38,35 @@ int freePort()
     return probe.serverPort(); // closed again when probe goes away
 }
 
+// Every file and folder sync, as the transfer thread and the callers make them.
+class SyncRecorder
+{
+public:
+    using Target = korvo::durability::Target;
+    SyncRecorder()
+    {
+        korvo::durability::setObserver([this](Target target, const QString &path) {
+            QMutexLocker guard(&m_lock);
+            m_seen.append({target, QDir::cleanPath(path)});
+        });
+    }
+    ~SyncRecorder() { korvo::durability::setObserver({}); }
+    QStringList paths(Target target)
+    {
+        QMutexLocker guard(&m_lock);
+        QStringList result;
+        for (const auto &s : qAsConst(m_seen)) {
+            if (s.first == target)
+                result.append(s.second);
+        }
+        return result;
+    }
+
+private:
+    QMutex m_lock;
+    QList<QPair<Target, QString>> m_seen;
+};
+
 TransferOptions quickOptions()
 {
     TransferOptions options = TransferOptions::player();
@@ -63,6 +93,9 @@ private slots:
     void downloadFails();
     void downloadToFullDisk();
     void redirectIsFollowed();
+    void downloadIsDurableWhenItEnds();
+    void deferredSetIsSyncedByItsCaller();
+    void folderRemovedBetweenDownloads();
     void urlWithoutFileName();
     void unsafeTargetsAreRefused_data();
     void unsafeTargetsAreRefused();
@@ -283,6 +316,84 @@ void TestTransfer::downloadToFullDisk()
     QVERIFY(!values(kConnect).contains(1)); // the server was not at fault
     QCOMPARE(TempDataDir::readFile(file), QByteArray("previous good copy"));
     QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files), QStringList{QStringLiteral("b.jpg")});
+}
+
+void TestTransfer::downloadIsDurableWhenItEnds()
+{
+    // Large enough to be written back to disk while it arrives, into folders that do not exist yet.
+    const QByteArray body = pattern(9 * 1024 * 1024 + 123);
+    m_server->route("/media/big.mp4", TestHttpRoute::ok(body));
+    SyncRecorder syncs;
+
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("media/big.mp4")), QStringLiteral("DATA/NEW/DEEP/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 20000);
+
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    const QString data = QDir::cleanPath(m_data->dataDir());
+    const QString file = data + QStringLiteral("/DATA/NEW/DEEP/big.mp4");
+    QCOMPARE(TempDataDir::readFile(file), body);
+    QCOMPARE(QDir(data + QStringLiteral("/DATA/NEW/DEEP")).entryList(QDir::Files), QStringList{QStringLiteral("big.mp4")});
+    // By the time 2 arrives, the data, its name and the new folders' names are on disk.
+    QCOMPARE(syncs.paths(SyncRecorder::Target::File), QStringList{file});
+    const QStringList folders = syncs.paths(SyncRecorder::Target::Folder);
+    for (const QString &folder : {QStringLiteral("/DATA/NEW/DEEP"), QStringLiteral("/DATA/NEW"), QStringLiteral("/DATA"), QString()})
+        QVERIFY2(folders.contains(data + folder), qPrintable(folders.join(QLatin1Char(' '))));
+}
+
+void TestTransfer::deferredSetIsSyncedByItsCaller()
+{
+    const QList<QPair<QString, QString>> set{{QStringLiteral("a.jpg"), QStringLiteral("DATA/SET/")},
+                                             {QStringLiteral("b.mp4"), QStringLiteral("DATA/SET/")},
+                                             {QStringLiteral("c.png"), QStringLiteral("DATA/SET/SUB/")}};
+    SyncRecorder syncs;
+    QStringList files;
+    for (int i = 0; i < set.size(); ++i) {
+        const QByteArray body = pattern(30000 + i);
+        m_server->route("/m/" + set.at(i).first.toUtf8(), TestHttpRoute::ok(body));
+        m_statuses.clear();
+        emit m_controller->signalurltodownloadDeferred(m_server->url(QStringLiteral("m/") + set.at(i).first),
+                                                       set.at(i).second, 0);
+        QTRY_VERIFY(ended(kDownload));
+        QCOMPARE(m_statuses, (QList<Status>{{kDownload, 1}, {kConnect, 2}, {kDownload, 2}}));
+        files << QDir::cleanPath(m_data->dataDir() + set.at(i).second + set.at(i).first);
+        QCOMPARE(TempDataDir::readFile(files.last()), body);
+    }
+    QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/SET")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.mp4")}));
+    // The transfer thread left the syncing to the caller...
+    QVERIFY(syncs.paths(SyncRecorder::Target::File).isEmpty());
+    QVERIFY(syncs.paths(SyncRecorder::Target::Folder).isEmpty());
+
+    // ...whose one call covers every file and every folder on the way to them.
+    QVERIFY(korvo::durability::makeDurable(files));
+    QStringList synced = syncs.paths(SyncRecorder::Target::File);
+    QStringList expected = files;
+    synced.sort();
+    expected.sort();
+    QCOMPARE(synced, expected);
+    const QString data = QDir::cleanPath(m_data->dataDir());
+    const QStringList folders = syncs.paths(SyncRecorder::Target::Folder);
+    for (const QString &folder : {QStringLiteral("/DATA/SET/SUB"), QStringLiteral("/DATA/SET"), QStringLiteral("/DATA"), QString()})
+        QVERIFY2(folders.contains(data + folder), qPrintable(folders.join(QLatin1Char(' '))));
+
+    // A file of the set that is not there is reported, not passed over.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("gone\\.jpg")));
+    QVERIFY(!korvo::durability::makeDurable(files + QStringList{data + QStringLiteral("/DATA/SET/gone.jpg")}));
+}
+
+void TestTransfer::folderRemovedBetweenDownloads()
+{
+    m_server->route("/x/one.txt", TestHttpRoute::ok("one"));
+    m_server->route("/x/two.txt", TestHttpRoute::ok("two"));
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("x/one.txt")), QStringLiteral("DATA/TMPDL/"), 0);
+    QTRY_VERIFY(ended(kDownload));
+    QVERIFY(QDir(m_data->dataDir() + QStringLiteral("DATA/TMPDL")).removeRecursively()); // installed elsewhere
+
+    m_statuses.clear();
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("x/two.txt")), QStringLiteral("DATA/TMPDL/"), 0);
+    QTRY_VERIFY(ended(kDownload));
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(TempDataDir::readFile(m_data->dataDir() + QStringLiteral("DATA/TMPDL/two.txt")), QByteArray("two"));
 }
 
 void TestTransfer::redirectIsFollowed()
