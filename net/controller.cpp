@@ -55,7 +55,7 @@ Controller::Controller(const TransferOptions &options)
 void Controller::writeConnectivityFlag(const QString &value)
 {
     qDebug() << "#777#" << value;
-    setParam(QStringLiteral("#777#"), value, companion::commandFile, MissingFolder::Keep);
+    companion::setConnectivityFlag(value);
 }
 
 Controller::~Controller()

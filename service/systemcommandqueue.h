@@ -19,6 +19,8 @@ public:
 
     // The lines of a text joined by ";"; empty ones are skipped.
     void send(const QString &text);
+    // Lines taken as they are (a ";" stays part of its line).
+    void sendLines(const QStringList &lines);
     void commandEnded();
 
     bool busy() const { return m_running; }

@@ -81,6 +81,7 @@ WARDEL::WARDEL(QWidget *parent)
     connect(m_processPass, &QProcess::readyReadStandardOutput, this, &WARDEL::readResultCommandPass);
     connect(m_processPass, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &WARDEL::finishedCommandPass);
+    m_remoteLines = new SystemCommandQueue(m_processPass, this);
 
     // 6. Machines started on demand.
     m_timerTeamViewer = makeTimer(this, 1000);
@@ -197,33 +198,7 @@ void WARDEL::setTimerIntervals(int mainMs, int heartbeatMs, int restartMs)
     m_timerRestartKorvo->setInterval(restartMs);
 }
 
-// ---- main tick ----
-
-void WARDEL::GuideUpdate()
-{
-    m_currentTime = korvo::now().time();
-    switch (m_indiceGuide) {
-    case 91:
-        guideIdle();
-        break;
-    default:
-        // The start-up and maintenance steps lead to the idle step.
-        m_indiceGuide = 91;
-        m_tickDivider = 0;
-        break;
-    }
-}
-
-void WARDEL::guideIdle()
-{
-    // The idle body runs every third tick.
-    if (m_tickDivider < 2) {
-        ++m_tickDivider;
-        return;
-    }
-    checkPlayerHeartbeat();
-    m_tickDivider = 0;
-}
+// ---- player watchdog ----
 
 void WARDEL::checkPlayerHeartbeat()
 {
@@ -328,12 +303,11 @@ void WARDEL::finishedCommandPass(int exitCode, QProcess::ExitStatus)
 {
     qDebug().noquote() << QStringLiteral("CmdPass->FinishedInfo: ") + QString::number(exitCode);
     m_finishedPass = true;
+    m_remoteLines->commandEnded();
 }
 
 // The machines below are started only by the command file's commands and
 // have no steps yet: each stops its own timer.
-
-void WARDEL::slotGetHttpCommandRemote() {}
 
 void WARDEL::GuideTeamViewer()
 {
@@ -351,7 +325,3 @@ void WARDEL::GuideMAJKorvo()
 }
 
 void WARDEL::setDeconnexionVPN() {}
-
-void WARDEL::httpReadyRead() {}
-
-void WARDEL::httpFinished() {}

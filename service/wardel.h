@@ -1,7 +1,9 @@
 #pragma once
 
+#include "downloadgate.h"
 #include "paramstore.h"
 #include "playerwatchdog.h"
+#include "remotecommandfile.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -19,7 +21,9 @@ class TimerProcess;
 
 // The companion service: a window that is never shown, driven by its timers.
 // It watches the player's heartbeat and starts the player again, runs the
-// system commands handed to it, and writes its own heartbeat.
+// system commands handed to it, and writes its own heartbeat. Its main
+// machine runs the commands of its command file; its remote command machine
+// brings the management server's commands into that file.
 class WARDEL : public QWidget
 {
     Q_OBJECT
@@ -37,6 +41,29 @@ public:
 
     // One read of the player's heartbeat; starts the restart sequence when due.
     void checkPlayerHeartbeat();
+
+    // The command waiting in "#200#" of the command file, if any: marked as
+    // handled, then run. A command that cannot be marked is left for later.
+    void handleCompanionCommand();
+    // Records the system MAC address; true when it is new on this device.
+    bool checkMacAddressChange();
+    // Asks the management server to delete one of its files (fire and forget).
+    void deleteRemoteCommandFile(const QString &path);
+    // Uploads "DATA/LOG/ftp-report.orvik" named after the state text.
+    void sendReport(const QString &state);
+
+    // Ticks between two fetches of the remote command file (default 60),
+    // and how long the backup restore waits for its folder (default 60).
+    void setRemoteCommandPeriod(int ticks) { m_remotePeriodTicks = ticks; }
+    void setBackupWait(int ticks) { m_backupWaitTicks = ticks; }
+    int mainStep() const { return m_indiceGuide; }
+    int remoteCommandStep() const { return indice_Command; }
+    int uploadRequest() const { return m_NeedUploadEvents; }
+    QString uploadArgument() const { return m_command_Upload_Argu; }
+    QString updateLink() const { return m_link; }
+    QTime plannedSearchTime() const { return m_searchTime; }
+    QString systemMacAddress() const { return m_macAddress; }
+    DownloadGate &downloadGate() { return m_downloadGate; }
 
     // Intervals of the main tick (T1), the heartbeat (T2) and the restart
     // sequence (T6); tests shorten them.
@@ -72,6 +99,22 @@ private slots:
 
 private:
     void guideIdle();
+    void guideBackup();
+    void guideBackupCopy();
+    void runCompanionCommand(const QString &command);
+    void runCommandLine(QString command);
+    void writeDebugStart();
+    void remoteIdle();
+    void remoteReadFile();
+    void remotePlaceCommand();
+    void remoteRunLine();
+    void remoteLineEnded();
+    void remoteReport();
+    void remoteAwaitUpload();
+    // The main machine's return to idle restarts the remote machine, unless
+    // that is in the middle of a fetch, a line or a report.
+    void restartRemoteCommandMachine();
+    bool uploadPending() const { return m_FLAG_FichierEnvoye == 1; }
     void logBanner();
     static QString firstUserFolder();
 
@@ -94,6 +137,16 @@ private:
     int m_NeedUploadEvents = 0;
     QString m_command_Upload_Argu;
     int m_remotePeriod = 0;
+    int m_remotePeriodTicks = 60;
+    int m_remoteWait = 0;
+    int index_Command = 0;
+    RemoteCommandFile m_remoteFile;
+    DownloadGate m_downloadGate;
+
+    // Backup restore.
+    int m_mainWait = 0;
+    int m_backupWaitTicks = 60;
+    QString m_backupReport;
 
     // Heartbeats.
     int m_ownHeartbeat = 0;
@@ -112,6 +165,7 @@ private:
     QProcess *m_processPass;       // P3: remote command lines
     QProcess *m_processInstall;    // P4
     SystemCommandQueue *m_systemCommands;
+    SystemCommandQueue *m_remoteLines; // on P3
     KorvoRestart *m_korvoRestart;
     QString m_resultCommandLine;
     QStringList m_ListCommandSys;

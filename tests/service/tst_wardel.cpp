@@ -4,50 +4,12 @@
 #include "systemcommandqueue.h"
 #include "tempdatadir.h"
 #include "wardel.h"
+#include "wardeltestkit.h"
 
 #include <QDir>
 #include <QtTest>
 
-namespace {
-
-// Messages of the code under test, kept for the checks instead of printed.
-QStringList &logged()
-{
-    static QStringList lines;
-    return lines;
-}
-
-void catchMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    logged() << message;
-}
-
-bool anyLogged(const QString &fragment)
-{
-    for (const QString &line : qAsConst(logged())) {
-        if (line.contains(fragment))
-            return true;
-    }
-    return false;
-}
-
-void writeScript(const QString &path, const QByteArray &body)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    file.write("#!/bin/sh\n" + body);
-    file.close();
-    QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
-}
-
-QStringList fileLines(const QString &path)
-{
-    const QString text = QString::fromUtf8(TempDataDir::readFile(path));
-    return text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-}
-
-} // namespace
+using namespace wardeltest;
 
 class TestWardel : public QObject
 {
@@ -170,9 +132,17 @@ void TestWardel::playerRestart()
     QCOMPARE(fileLines(starts).mid(0, 3), (QStringList{"kept", "kept", "emptied"}));
     QVERIFY(!QFileInfo::exists(tmp.dataDir() + QStringLiteral("VARNELLE/DATA")));
     QVERIFY(wardel.playerWatchdog().restarts() >= 3);
-    // Each restart ended the player first (its fake may record a little later).
-    QTRY_VERIFY(fake.calls().size() >= 3);
-    QCOMPARE(fake.calls().mid(0, 3), (QStringList{killCall, killCall, killCall}));
+    // Each restart ended the player first (its fake may record a little
+    // later); the start-up's USB updater is no part of it.
+    const auto restartCalls = [&fake] {
+        QStringList calls = fake.calls();
+        calls.erase(std::remove_if(calls.begin(), calls.end(),
+                                   [](const QString &call) { return call.contains(QLatin1String("RefranoUsb")); }),
+                    calls.end());
+        return calls;
+    };
+    QTRY_VERIFY(restartCalls().size() >= 3);
+    QCOMPARE(restartCalls().mid(0, 3), (QStringList{killCall, killCall, killCall}));
 }
 
 void TestWardel::commandQueue_data()
