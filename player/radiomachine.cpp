@@ -155,6 +155,10 @@ void RadioMachine::finished()
     if (!m_active)
         return;
     m_active = false;
+    // A stream video's stop is already under way: the player must not
+    // start again over it.
+    if (m_step == 110)
+        return;
     m_step = 0;
     scheduleRestart();
 }
