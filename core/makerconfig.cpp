@@ -257,6 +257,11 @@ QString makerFilePath()
     return makerLocation(QStringLiteral("MAKER.orvik"));
 }
 
+bool writeMakerParam(const QString &key, const QString &value)
+{
+    return writeMakerKey(makerFilePath(), key, value);
+}
+
 QString makerMirrorPath()
 {
     return makerLocation(QStringLiteral("MAKER.txt"));
