@@ -21,7 +21,14 @@
 #include <memory>
 
 class Controller;
+class FastRestart;
+class GuidePace;
+class Heartbeat;
 class PacFetcher;
+class ScreenPower;
+class SyncHttp;
+class SystemCommands;
+class VideoProcessStop;
 class QFrame;
 class QLabel;
 class QMovie;
@@ -89,6 +96,8 @@ public:
     Controller *controller() const { return m_controller.get(); }
     QWebSocket &webSocket() { return m_webSocket; }
     QNetworkAccessManager *networkManager() const { return m_network; }
+    SyncHttp *syncHttp() const { return m_http; }
+    SystemCommands *systemCommands() const { return m_commands; }
     ParamStore &boxStore() { return m_boxStore; }
     ParamStore &playerStore() { return m_playerStore; }
     TimerProcess *delay(int index) const;
@@ -126,7 +135,7 @@ public:
     quint8 setupOpen() const { return m_setupOpen; }
     quint8 cameraOk() const { return m_cameraOk; }
     quint8 errorReports() const { return m_errorReports; }
-    int heartbeatCounter() const { return m_heartbeatCounter; }
+    int heartbeatCounter() const;
     QDateTime startDateTime() const { return m_startDateTime; }
     QString defaultBluetoothAddress() const { return m_bluetoothAddress; }
 
@@ -256,6 +265,7 @@ private:
     void keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix);
     void endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus);
     void startGuide();
+    void wireCycle();
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;
@@ -330,6 +340,13 @@ private:
     ParamStore m_playerStore;
     TransferFlags m_flags;
     PacFetcher *m_pac = nullptr;
+    SystemCommands *m_commands = nullptr;
+    ScreenPower *m_screenPower = nullptr;
+    Heartbeat *m_heartbeat = nullptr;
+    FastRestart *m_fastRestart = nullptr;
+    VideoProcessStop *m_videoStop = nullptr;
+    GuidePace *m_pace = nullptr;
+    SyncHttp *m_http = nullptr;
     UpdateCycle m_cycle;
     DataTree m_tree;
 
@@ -337,7 +354,6 @@ private:
     quint8 m_errorReports = 1;
     quint8 m_setupOpen = 0;
     quint8 m_cameraOk = 0;
-    int m_heartbeatCounter = 0;
     int m_lastSentState = -1;
     int m_lastSentScreenState = -1;
     QDateTime m_startDateTime;
