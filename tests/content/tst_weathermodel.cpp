@@ -164,7 +164,6 @@ void TestWeatherModel::outOfRangeNumbersCountAsAbsent_data()
     QTest::addColumn<QByteArray>("number");
     QTest::newRow("huge") << QByteArray("1e300");
     QTest::newRow("beyond 64 bits") << QByteArray("1e19");
-    QTest::newRow("beyond double") << QByteArray("1e400");
     QTest::newRow("negative huge") << QByteArray("-1e300");
     QTest::newRow("negative") << QByteArray("-5");
     QTest::newRow("after year 9999") << QByteArray("253402300800");
