@@ -6,7 +6,9 @@
 #include "timewindows.h"
 
 #include <QDebug>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace powerschedule {
 
@@ -184,6 +186,7 @@ QDate lastDailyRestart()
 
 void rememberDailyRestart(const QDate &day)
 {
+    QDir().mkpath(QFileInfo(dailyRestartFile()).absolutePath());
     if (!korvo::settingsfile::writeFileAtomically(dailyRestartFile(), day.toString(Qt::ISODate).toLatin1()))
         qWarning().noquote() << "DailyRestart: cannot write" << dailyRestartFile();
 }

@@ -116,11 +116,11 @@ void TestSyncCommands::resetKeepsACommandWrittenMeanwhile()
 void TestSyncCommands::resetClearsIdentityOnlyInAnExistingBoxFile()
 {
     TempDataDir data;
+    const QString events = data.dataFile(QStringLiteral("DATA/LOG/Events.orvik"));
     const Dispatch d = synccommands::dispatch(QStringLiteral("RESET"), false);
     synccommands::applyFileEffects(d, false);
     QVERIFY(!QFile::exists(data.dataFile(boxfile::fileName)));
-    QVERIFY(QFile(data.dataFile(QStringLiteral("DATA/LOG/Events.orvik"))).exists());
-    QVERIFY(TempDataDir::readFile(data.dataFile(QStringLiteral("DATA/LOG/Events.orvik")))
+    QVERIFY(TempDataDir::readFile(events)
                 .contains(QStringLiteral("Déclenchement manuel RESET").toUtf8()));
 
     data.writeFile(data.dataFile(boxfile::fileName),
