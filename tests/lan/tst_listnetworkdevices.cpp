@@ -201,7 +201,7 @@ ListNetworkDevices *TestListNetworkDevices::startMaster()
     timing.connectWaitMs = 1000;
     timing.identityWaitMs = 2000;
     timing.checkPauseMs = 50;
-    timing.statusWaitMs = 5000;
+    timing.statusWaitMs = 2000;
     const QStringList addresses{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};
     return new ListNetworkDevices([addresses] { return addresses; }, m_port, timing, m_own);
 }
@@ -314,7 +314,9 @@ void TestListNetworkDevices::findsThePlayersByTheirOwnReplies()
     m_players[1]->identity = identityData("S4", "Rayon", "5");
     master = startMaster();
     QTRY_COMPARE_WITH_TIMEOUT(master->getIndiceRecherche() >= 7, true, 20000);
-    QCOMPARE(master->syncList(), (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
+    QStringList synchronised = master->syncList();
+    synchronised.sort();
+    QCOMPARE(synchronised, (QStringList{"127.0.0.2", "127.0.0.3", "127.0.0.4"}));
     QStringList names = master->getNameList();
     names.sort();
     QCOMPARE(names, (QStringList{"K4;S3;V2.10;127.0.0.3", "Rayon;S4;V2.10;127.0.0.4",

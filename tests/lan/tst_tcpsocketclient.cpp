@@ -42,7 +42,6 @@ private:
     // A client connected to a fresh server on 127.0.0.1; the server side of
     // the connection in m_peer.
     bool connectClient();
-    QByteArray waitForBytes(int size);
 
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_peer = nullptr;
@@ -78,14 +77,6 @@ bool TestTcpSocketClient::connectClient()
     return joined.wait(10000) || joined.size() == 1;
 }
 
-QByteArray TestTcpSocketClient::waitForBytes(int size)
-{
-    QByteArray bytes;
-    while (bytes.size() < size && (m_peer->bytesAvailable() > 0 || m_peer->waitForReadyRead(10000)))
-        bytes += m_peer->readAll();
-    return bytes;
-}
-
 void TestTcpSocketClient::sendsFramesAndHandsOverWholeLines()
 {
     QVERIFY(connectClient());
@@ -95,7 +86,8 @@ void TestTcpSocketClient::sendsFramesAndHandsOverWholeLines()
     m_client->sendMessage('K', QString(256, QLatin1Char('1')));
     m_client->sendMessage('G', QString());
     m_client->sendMessage('Y', QStringLiteral("10000"));
-    QCOMPARE(waitForBytes(19), QByteArray("\x02G0057\x03\n\x02Y05100004F\x03\n"));
+    QByteArray got;
+    QTRY_COMPARE_WITH_TIMEOUT(got += m_peer->readAll(), QByteArray("\x02G0057\x03\n\x02Y05100004F\x03\n"), 10000);
 
     QSignalSpy received(m_client, &tcpSocketClient::messageReceived);
     m_peer->write("first\nsecond\nthi");
@@ -114,7 +106,8 @@ void TestTcpSocketClient::connectsOnceInItsLife()
     QVERIFY(other.listen(QHostAddress::LocalHost, 0));
     m_client->connectToServer(QStringLiteral("127.0.0.1"), other.serverPort());
     m_client->sendMessage('D', QString());
-    QCOMPARE(waitForBytes(8), QByteArray("\x02" "D005A\x03\n"));
+    QByteArray got;
+    QTRY_COMPARE_WITH_TIMEOUT(got += m_peer->readAll(), QByteArray("\x02" "D005A\x03\n"), 10000);
     QVERIFY(!other.hasPendingConnections());
 }
 
