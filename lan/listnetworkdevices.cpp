@@ -18,15 +18,6 @@ void log(const QString &text)
     qDebug().noquote() << text;
 }
 
-QStringList systemAddresses()
-{
-    QStringList lines;
-    const QStringList addresses = lanProbeAddresses(LanInterface::fromSystem(), &lines);
-    for (const QString &line : qAsConst(lines))
-        log(line);
-    return addresses;
-}
-
 // A difference within this many milliseconds counts as in step.
 constexpr int TimeTolerance = 1000;
 
@@ -37,6 +28,15 @@ int spread(const QList<int> &values)
 }
 
 } // namespace
+
+QStringList ListNetworkDevices::systemAddresses()
+{
+    QStringList lines;
+    const QStringList addresses = lanProbeAddresses(LanInterface::fromSystem(), &lines);
+    for (const QString &line : qAsConst(lines))
+        log(line);
+    return addresses;
+}
 
 ListNetworkDevices::ListNetworkDevices(QObject *parent)
     : ListNetworkDevices(systemAddresses, CommandPort, Timing(), parent)

@@ -35,6 +35,10 @@ public:
 
     static constexpr quint16 CommandPort = 1234;
 
+    // The networks of the machine's running interfaces, with the search's
+    // log lines written.
+    static QStringList systemAddresses();
+
     // The addresses of the machine's own networks, on the command port.
     explicit ListNetworkDevices(QObject *parent = nullptr);
     ListNetworkDevices(AddressSource addresses, quint16 port, const Timing &timing, QObject *parent = nullptr);
