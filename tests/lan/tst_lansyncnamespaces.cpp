@@ -6,6 +6,7 @@
 #include "classtcpserver.h"
 #include "classversion.h"
 #include "listnetworkdevices.h"
+#include "netnspair.h"
 #include "tempdatadir.h"
 
 #include <QApplication>
@@ -16,34 +17,30 @@
 
 namespace {
 
-bool run(const QStringList &arguments, QString *error = nullptr)
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), arguments);
-    const bool ok = ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
-    if (!ok && error)
-        *error = QString::fromLocal8Bit(ip.readAllStandardError()).trimmed();
-    return ok;
-}
-
 void say(const QString &line)
 {
     std::printf("%s\n", qPrintable(line));
     std::fflush(stdout);
 }
 
-// A player on the command port, 20 s into slide 3 of playlist 1.
+// A command server on the command port, showing slide 3 of playlist 1.
+bool serve(classTcpServer &server, const QString &mode, int elapsedMs)
+{
+    classVersion::TELECOMMANDE = mode;
+    server.startServer(ListNetworkDevices::CommandPort);
+    server.state().playlist = 1;
+    server.state().slide = 3;
+    server.state().elapsedMs = elapsedMs;
+    return server.isListening();
+}
+
+// A player 20 s into the slide.
 int player()
 {
     TempDataDir dir;
-    classVersion::TELECOMMANDE = QStringLiteral("5");
     classTcpServer server;
-    server.startServer(ListNetworkDevices::CommandPort);
-    if (!server.isListening())
+    if (!serve(server, QStringLiteral("5"), 20000))
         return 1;
-    server.state().playlist = 1;
-    server.state().slide = 3;
-    server.state().elapsedMs = 20000;
     QObject::connect(&server, &classTcpServer::signalVideoSynchro,
                      [](int position) { say(QStringLiteral("moved to %1").arg(position)); });
     say(QStringLiteral("ready"));
@@ -55,14 +52,9 @@ int player()
 int master()
 {
     TempDataDir dir;
-    classVersion::TELECOMMANDE = QStringLiteral("4");
     classTcpServer server;
-    server.startServer(ListNetworkDevices::CommandPort);
-    if (!server.isListening())
+    if (!serve(server, QStringLiteral("4"), 10000))
         return 1;
-    server.state().playlist = 1;
-    server.state().slide = 3;
-    server.state().elapsedMs = 10000;
     ListNetworkDevices::Timing timing;
     timing.startDelayMs = 10;
     timing.checkPauseMs = 50;
@@ -93,39 +85,20 @@ private slots:
     void masterFindsAndMovesThePlayer();
 
 private:
-    bool start(QProcess &process, const QString &space, const QString &role);
     static bool waitForLine(QProcess &process, QByteArray *line);
 
-    QString m_masterSpace;
-    QString m_playerSpace;
+    NetnsPair m_spaces; // the master's, then the player's
     QProcess m_master;
     QProcess m_player;
-    bool m_made = false;
 };
 
 void TestLanSyncNamespaces::initTestCase()
 {
-    const QString tag = QString::number(QCoreApplication::applicationPid());
-    m_masterSpace = QStringLiteral("korvo-mst-") + tag;
-    m_playerSpace = QStringLiteral("korvo-ply-") + tag;
     QString why;
-    if (!run({"netns", "add", m_masterSpace}, &why))
+    const bool made = m_spaces.make(QStringLiteral("korvo-lan"), {"10.41.1.1/24"}, {"10.41.1.2/24"}, &why);
+    if (!m_spaces.made())
         QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here: ") + why));
-    m_made = true;
-    const QString masterSide = QStringLiteral("km") + tag, playerSide = QStringLiteral("kl") + tag;
-    const QList<QStringList> steps = {
-        {"netns", "add", m_playerSpace},
-        {"-n", m_masterSpace, "link", "add", masterSide, "type", "veth", "peer", "name", playerSide, "netns",
-         m_playerSpace},
-        {"-n", m_masterSpace, "addr", "add", "10.41.1.1/24", "dev", masterSide},
-        {"-n", m_masterSpace, "link", "set", masterSide, "up"},
-        {"-n", m_masterSpace, "link", "set", "lo", "up"},
-        {"-n", m_playerSpace, "addr", "add", "10.41.1.2/24", "dev", playerSide},
-        {"-n", m_playerSpace, "link", "set", playerSide, "up"},
-        {"-n", m_playerSpace, "link", "set", "lo", "up"},
-    };
-    for (const QStringList &step : steps)
-        QVERIFY2(run(step, &why), qPrintable(step.join(' ') + ": " + why));
+    QVERIFY2(made, qPrintable(why));
 }
 
 void TestLanSyncNamespaces::cleanupTestCase()
@@ -136,19 +109,6 @@ void TestLanSyncNamespaces::cleanupTestCase()
             process->waitForFinished(10000);
         }
     }
-    if (m_made) {
-        run({"netns", "del", m_playerSpace});
-        run({"netns", "del", m_masterSpace});
-    }
-}
-
-bool TestLanSyncNamespaces::start(QProcess &process, const QString &space, const QString &role)
-{
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-    process.setProcessEnvironment(environment);
-    process.start(QStringLiteral("ip"), {"netns", "exec", space, QCoreApplication::applicationFilePath(), role});
-    return process.waitForStarted(10000);
 }
 
 bool TestLanSyncNamespaces::waitForLine(QProcess &process, QByteArray *line)
@@ -164,11 +124,11 @@ bool TestLanSyncNamespaces::waitForLine(QProcess &process, QByteArray *line)
 void TestLanSyncNamespaces::masterFindsAndMovesThePlayer()
 {
     QByteArray line;
-    QVERIFY(start(m_player, m_playerSpace, QStringLiteral("--player")));
+    QVERIFY(NetnsPair::startInside(m_player, m_spaces.second, {"--player"}));
     QVERIFY(waitForLine(m_player, &line));
     QCOMPARE(line, QByteArray("ready"));
 
-    QVERIFY(start(m_master, m_masterSpace, QStringLiteral("--master")));
+    QVERIFY(NetnsPair::startInside(m_master, m_spaces.first, {"--master"}));
     QVERIFY(waitForLine(m_master, &line));
     QCOMPARE(line, QByteArray("found 10.41.1.1 10.41.1.2"));
     QVERIFY(waitForLine(m_player, &line));
