@@ -4,6 +4,7 @@
 // Namespaces need root and iproute2; the test skips where they cannot be made.
 #include "classtcpserver.h"
 #include "commandframepeer.h"
+#include "netnspair.h"
 #include "tempdatadir.h"
 
 #include <QCoreApplication>
@@ -13,16 +14,6 @@
 #include <cstdio>
 
 namespace {
-
-bool run(const QStringList &arguments, QString *error = nullptr)
-{
-    QProcess ip;
-    ip.start(QStringLiteral("ip"), arguments);
-    const bool ok = ip.waitForFinished(10000) && ip.exitStatus() == QProcess::NormalExit && ip.exitCode() == 0;
-    if (!ok && error)
-        *error = QString::fromLocal8Bit(ip.readAllStandardError()).trimmed();
-    return ok;
-}
 
 // Inside the server's namespace: listen and tell the test the port.
 int serve()
@@ -70,40 +61,24 @@ private slots:
 private:
     QString ask(const QString &source);
 
-    QString m_server;
-    QString m_peers;
+    NetnsPair m_spaces; // the server's, then the peers'
     QProcess m_serving;
     quint16 m_port = 0;
-    bool m_made = false;
 };
 
 void TestTcpServerNamespaces::initTestCase()
 {
-    const QString tag = QString::number(QCoreApplication::applicationPid());
-    m_server = QStringLiteral("korvo-srv-") + tag;
-    m_peers = QStringLiteral("korvo-peer-") + tag;
     QString why;
-    if (!run({"netns", "add", m_server}, &why))
+    const bool made = m_spaces.make(QStringLiteral("korvo-srv"), {"10.38.1.1/24"}, {"10.38.1.2/24", "10.39.1.2/24"},
+                                    &why);
+    if (!m_spaces.made())
         QSKIP(qPrintable(QStringLiteral("network namespaces cannot be made here: ") + why));
-    m_made = true;
-    const QString serverSide = QStringLiteral("ks") + tag, peerSide = QStringLiteral("kp") + tag;
-    const QList<QStringList> steps = {
-        {"netns", "add", m_peers},
-        {"-n", m_server, "link", "add", serverSide, "type", "veth", "peer", "name", peerSide, "netns", m_peers},
-        {"-n", m_server, "addr", "add", "10.38.1.1/24", "dev", serverSide},
-        {"-n", m_server, "link", "set", serverSide, "up"},
-        {"-n", m_server, "link", "set", "lo", "up"},
-        // Replies to the outside address must find their way back.
-        {"-n", m_server, "route", "add", "10.39.1.0/24", "dev", serverSide},
-        {"-n", m_peers, "addr", "add", "10.38.1.2/24", "dev", peerSide},
-        {"-n", m_peers, "addr", "add", "10.39.1.2/24", "dev", peerSide},
-        {"-n", m_peers, "link", "set", peerSide, "up"},
-    };
-    for (const QStringList &step : steps)
-        QVERIFY2(run(step, &why), qPrintable(step.join(' ') + ": " + why));
+    QVERIFY2(made, qPrintable(why));
+    // Replies to the outside address must find their way back.
+    QVERIFY2(NetnsPair::ip({"-n", m_spaces.first, "route", "add", "10.39.1.0/24", "dev", m_spaces.firstLink}, &why),
+             qPrintable(why));
 
-    m_serving.start(QStringLiteral("ip"), {"netns", "exec", m_server, QCoreApplication::applicationFilePath(), "--serve"});
-    QVERIFY(m_serving.waitForStarted(10000));
+    QVERIFY(NetnsPair::startInside(m_serving, m_spaces.first, {"--serve"}));
     QVERIFY(QTest::qWaitFor([this] { return m_serving.canReadLine() || m_serving.state() != QProcess::Running; },
                             30000));
     m_port = quint16(m_serving.readLine().trimmed().toUInt());
@@ -116,18 +91,13 @@ void TestTcpServerNamespaces::cleanupTestCase()
         m_serving.kill();
         m_serving.waitForFinished(10000);
     }
-    if (m_made) {
-        run({"netns", "del", m_peers});
-        run({"netns", "del", m_server});
-    }
 }
 
 QString TestTcpServerNamespaces::ask(const QString &source)
 {
     QProcess client;
-    client.start(QStringLiteral("ip"), {"netns", "exec", m_peers, QCoreApplication::applicationFilePath(), "--request",
-                                        "10.38.1.1", QString::number(m_port), source});
-    if (!client.waitForFinished(60000))
+    if (!NetnsPair::startInside(client, m_spaces.second, {"--request", "10.38.1.1", QString::number(m_port), source})
+        || !client.waitForFinished(60000))
         return QStringLiteral("no end");
     return QString::fromLocal8Bit(client.readAllStandardOutput()).trimmed();
 }
