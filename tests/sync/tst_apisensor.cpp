@@ -130,6 +130,10 @@ void TestApiSensor::missingProbesKeepTheirRule()
     FakePrograms::writeScript(m_device->systemFile("/usr/bin/lsof"), "lsof", "printf 'x\\n'\n");
     sensor.slowTimer()->setInterval(10);
     QTRY_COMPARE(sensor.lsof(), QString("1"));
+    QTRY_COMPARE(sensor.usb(), QString());
+    QTRY_COMPARE(sensor.ram(), QString());
+    // The temperature and disk probes of the second round have run too.
+    QTRY_VERIFY(m_log->calls().count("vcgencmd measure_temp") >= 2 && m_log->calls().count("df ") >= 2);
     QTRY_VERIFY(!sensor.findChildren<QProcess *>().isEmpty()
                 && std::all_of(sensor.findChildren<QProcess *>().cbegin(), sensor.findChildren<QProcess *>().cend(),
                                [](const QProcess *p) { return p->state() == QProcess::NotRunning; }));
