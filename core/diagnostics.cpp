@@ -64,6 +64,16 @@ void handFatalDisplayError()
         QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
+// Written whole or not at all: an empty file left by a power cut would keep
+// file debugging off until somebody removed it.
+bool writeDebugStart(const QString &path, const QString &text)
+{
+    if (korvo::settingsfile::writeFileAtomically(path, text.toLocal8Bit()))
+        return true;
+    korvo::settingsfile::logWriteError(path);
+    return false;
+}
+
 } // namespace
 
 namespace diagnostics {
@@ -138,15 +148,8 @@ bool checkDebugActif()
     const QDate today = korvo::now().date();
     QFile file(path);
 
-    if (!QFileInfo::exists(path)) {
-        // Written whole or not at all: an empty file left by a power cut would
-        // keep file debugging off until somebody removed it.
-        if (!korvo::settingsfile::writeFileAtomically(path, today.toString(dateFormat).toLocal8Bit())) {
-            korvo::settingsfile::logWriteError(path);
-            return false;
-        }
-        return true;
-    }
+    if (!QFileInfo::exists(path))
+        return writeDebugStart(path, today.toString(dateFormat));
 
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         korvo::settingsfile::logReadError(path);
@@ -162,6 +165,12 @@ bool checkDebugActif()
         return false;
     qDebug() << "***************************Enregistrement QDebug Actif*********************************";
     return true;
+}
+
+bool startDebugActif()
+{
+    const QString path = dataPath(QStringLiteral("DebugActif.txt"));
+    return writeDebugStart(path, korvo::now().date().toString(dateFormat) + QLatin1Char('\n'));
 }
 
 void activeDebug()

@@ -13,6 +13,9 @@ void messageHandler(QtMsgType type, const QMessageLogContext &context, const QSt
 // a missing file is created with today's date (a new installation records
 // its first five days).
 bool checkDebugActif();
+// Makes today the first day of file debugging (the remote switch): the file
+// is replaced by today's date and a line end.
+bool startDebugActif();
 
 // The remote debug switches.
 void activeDebug();

@@ -1,5 +1,6 @@
 #include "fendra.h"
 
+#include "boxfile.h"
 #include "classbox.h"
 #include "classversion.h"
 #include "clock.h"
@@ -25,6 +26,7 @@
 #include <QQuickItem>
 #include <QQuickWidget>
 #include <QScreen>
+#include <QSysInfo>
 #include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
@@ -71,6 +73,7 @@ FENDRA::FENDRA(QWidget *parent)
     , m_pac(new PacFetcher(this))
     , m_cycle(m_pac)
     , m_tree([this](int ms) { wait(ms); })
+    , m_channel(m_webSocket, m_cycle)
     , m_quit([] { QCoreApplication::quit(); })
 {
     // 1. Base, members and style.
@@ -91,7 +94,6 @@ FENDRA::FENDRA(QWidget *parent)
     initWebSocket();
     // 8. Members that the machines start from.
     checkSmallScreen();
-    m_errorReports = 1;
     m_heartbeatCounter = 0;
     m_cycle.m_checkThreshold = 10;
     m_cycle.m_remoteCommandPeriod = 30;
@@ -619,23 +621,63 @@ void FENDRA::finishedDORLAN(int exitCode, QProcess::ExitStatus exitStatus)
 
 void FENDRA::initWebSocket()
 {
-    qDebug().noquote() << "initWebSocket";
-    connect(&m_webSocket, &QWebSocket::connected, this, &FENDRA::onConnectedWebSocket);
-    connect(&m_webSocket, &QWebSocket::textMessageReceived, this, &FENDRA::onTextMessageReceived);
-    connect(&m_webSocket, &QWebSocket::disconnected, this, &FENDRA::onDisconnectedWebSocket);
-    connect(&m_webSocket, &QWebSocket::pong, this, &FENDRA::onPong);
-    connect(&m_webSocket, qOverload<const QList<QSslError> &>(&QWebSocket::sslErrors), this, &FENDRA::onSslErrors);
-    m_cycle.m_webSocketUp = 0;
-    m_cycle.m_checkNow = 1;
-    m_lastSentState = -1;
-    m_lastSentScreenState = -1;
+    m_channel.setTimers({m_timerPing, m_timerReconnect, m_timerDebugLive});
+    CommandChannel::Device device;
+    device.report = [this] { return channelReport(); };
+    // The update cycle's STATE value and the screenshot view are handed to
+    // the channel here once the window holds them; until then STATE reads 0
+    // and a screenshot request is logged and dropped.
+    m_channel.setDevice(device);
+    connect(&m_channel, &CommandChannel::signalWebSocket, this, &FENDRA::signalWebSocket);
+    connect(&m_channel, &CommandChannel::signalSavToTcpSocket, this, &FENDRA::signalSavToTcpSocket);
+    connect(&m_channel, &CommandChannel::signalActiveDebug, this, &FENDRA::signalActiveDebug);
+    connect(&m_channel, &CommandChannel::signalActiveDebugLive, this, &FENDRA::signalActiveDebugLive);
+    connect(&m_channel, &CommandChannel::signaldesActiveDebugLive, this, &FENDRA::signaldesActiveDebugLive);
+    connect(&m_channel, &CommandChannel::signalLaunchUrl, this, &FENDRA::signalLaunchUrl);
+    connect(&m_channel, &CommandChannel::signalAffichePlaylistEvent, this, &FENDRA::signalAffichePlaylistEvent);
+    m_channel.initWebSocket();
 }
 
-void FENDRA::onSslErrors(const QList<QSslError> &errors)
+AuthInfo FENDRA::channelReport() const
 {
-    // The errors are not ignored: the connection ends and is retried later.
-    qDebug().noquote() << "SslErrors=" << errors;
+    AuthInfo info;
+    ParamStore box;
+    const QStringList identity =
+            box.readParams(boxfile::fileName, {boxfile::ACCOUNT, boxfile::NUMEROSERIE, boxfile::SHORTCODE});
+    if (identity.size() == 3) {
+        info.account = identity.at(0);
+        info.serialNumber = identity.at(1);
+        info.shortCode = identity.at(2);
+    }
+    info.system = classVersion::System();
+    info.code = classVersion::Code();
+    info.width = m_Largeur;
+    info.height = m_Hauteur;
+    info.osVersion = QSysInfo::productVersion();
+    info.version = m_labelVersion->text();
+    info.bytesPerSecond = m_flags.m_FLAG_VitesseFichier;
+    // The sensor texts and the network identity (IP, MAC, connection type)
+    // join when the monitoring objects and the identity step keep them.
+    return info;
 }
+
+void FENDRA::connectWebSocket() { m_channel.connectWebSocket(); }
+void FENDRA::onConnectedWebSocket() { m_channel.onConnectedWebSocket(); }
+void FENDRA::onDisconnectedWebSocket() { m_channel.onDisconnectedWebSocket(); }
+void FENDRA::onTextMessageReceived(const QString &message) { m_channel.onTextMessageReceived(message); }
+void FENDRA::onPong(quint64 elapsedTime, const QByteArray &payload) { m_channel.onPong(elapsedTime, payload); }
+void FENDRA::onSslErrors(const QList<QSslError> &errors) { m_channel.onSslErrors(errors); }
+void FENDRA::logWebSocketError(QAbstractSocket::SocketError error) { m_channel.logWebSocketError(error); }
+void FENDRA::sendWebSoketPing() { m_channel.sendWebSoketPing(); }
+void FENDRA::readDebugFile() { m_channel.readDebugFile(); }
+void FENDRA::slotFileImage(QString pathImage) { m_channel.sendWebSocketDebug(3, pathImage); }
+void FENDRA::sendWebSocketDebugLive(const QString &text) { m_channel.sendWebSocketDebugLive(text); }
+void FENDRA::sendFile(int kind, const QString &path) { m_channel.sendFile(kind, path); }
+void FENDRA::sendWebSocketDebug(int kind, const QString &imagePath) { m_channel.sendWebSocketDebug(kind, imagePath); }
+void FENDRA::sendWebSocketError(const QString &text) { m_channel.sendWebSocketError(text); }
+void FENDRA::sendWebSocketHardware() { m_channel.sendWebSocketHardware(); }
+void FENDRA::sendWebSocketSystem() { m_channel.sendWebSocketSystem(); }
+void FENDRA::sendWebSocketState() { m_channel.sendWebSocketState(); }
 
 // ---- Later machines: each keeps the cycle moving until its own helper lands ----
 
@@ -696,14 +738,6 @@ void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
 void FENDRA::slotNewTicketFromNFC() { standIn("slotNewTicketFromNFC"); }
 void FENDRA::slotBarCode(QString, QString) { standIn("slotBarCode"); }
 
-void FENDRA::connectWebSocket() { standIn("connectWebSocket"); }
-void FENDRA::onConnectedWebSocket() { standIn("onConnectedWebSocket"); }
-void FENDRA::onDisconnectedWebSocket() { standIn("onDisconnectedWebSocket"); }
-void FENDRA::onTextMessageReceived(const QString &) { standIn("onTextMessageReceived"); }
-void FENDRA::onPong(quint64, const QByteArray &) { standIn("onPong"); }
-void FENDRA::sendWebSoketPing() { standIn("sendWebSoketPing"); }
-void FENDRA::readDebugFile() { standIn("readDebugFile"); }
-void FENDRA::slotFileImage(QString) { standIn("slotFileImage"); }
 
 bool FENDRA::SendSystemCommand(const QString &command)
 {

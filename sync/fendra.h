@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandchannel.h"
 #include "datatree.h"
 #include "paramstore.h"
 #include "syncwindowlayout.h"
@@ -76,8 +77,16 @@ public:
     bool checkPowerTime();
     bool verificationInstallation();
 
-    // Command channel.
+    // Command channel: the logic is the channel's, these keep their names
+    // for the machines that call them.
     void initWebSocket();
+    void sendWebSocketDebugLive(const QString &text);
+    void sendFile(int kind, const QString &path);
+    void sendWebSocketDebug(int kind, const QString &imagePath);
+    void sendWebSocketError(const QString &text);
+    void sendWebSocketHardware();
+    void sendWebSocketSystem();
+    void sendWebSocketState();
 
     // What the quit button runs once confirmed; tests replace it.
     void setQuitHook(std::function<void()> hook) { m_quit = std::move(hook); }
@@ -88,6 +97,7 @@ public:
     PacFetcher *pacFetcher() const { return m_pac; }
     Controller *controller() const { return m_controller.get(); }
     QWebSocket &webSocket() { return m_webSocket; }
+    CommandChannel &channel() { return m_channel; }
     QNetworkAccessManager *networkManager() const { return m_network; }
     ParamStore &boxStore() { return m_boxStore; }
     ParamStore &playerStore() { return m_playerStore; }
@@ -125,7 +135,7 @@ public:
 
     quint8 setupOpen() const { return m_setupOpen; }
     quint8 cameraOk() const { return m_cameraOk; }
-    quint8 errorReports() const { return m_errorReports; }
+    quint8 errorReports() const { return m_channel.errorReports(); }
     int heartbeatCounter() const { return m_heartbeatCounter; }
     QDateTime startDateTime() const { return m_startDateTime; }
     QString defaultBluetoothAddress() const { return m_bluetoothAddress; }
@@ -202,6 +212,7 @@ private slots:
     void onDisconnectedWebSocket();
     void onTextMessageReceived(const QString &message);
     void onSslErrors(const QList<QSslError> &errors);
+    void logWebSocketError(QAbstractSocket::SocketError error);
 
 public slots:
     void slotQuitButton();
@@ -256,6 +267,8 @@ private:
     void keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix);
     void endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus);
     void startGuide();
+    // The device as the command channel reports it.
+    AuthInfo channelReport() const;
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;
@@ -332,14 +345,12 @@ private:
     PacFetcher *m_pac = nullptr;
     UpdateCycle m_cycle;
     DataTree m_tree;
+    CommandChannel m_channel;
 
     // Window state.
-    quint8 m_errorReports = 1;
     quint8 m_setupOpen = 0;
     quint8 m_cameraOk = 0;
     int m_heartbeatCounter = 0;
-    int m_lastSentState = -1;
-    int m_lastSentScreenState = -1;
     QDateTime m_startDateTime;
     QString m_bluetoothAddress;
     QStringList m_workerMessages;
