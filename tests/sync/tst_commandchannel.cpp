@@ -108,6 +108,7 @@ private slots:
 
     void authenticatesInTheUrl();
     void serverCloseThenRetry();
+    void pingAndPong();
     void noAttemptWithoutIdentity_data();
     void noAttemptWithoutIdentity();
     void tlsPeerVerified();
@@ -255,6 +256,18 @@ void TestCommandChannel::serverCloseThenRetry()
     QTRY_VERIFY_WITH_TIMEOUT(m_ch->channel.isUp(), 15000);
     QCOMPARE(m_server->requestUrls().size(), 2);
     QCOMPARE(states.last().first().toInt(), 1);
+}
+
+void TestCommandChannel::pingAndPong()
+{
+    QVERIFY(connectChannel());
+    g_log.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    m_ch->ping.setInterval(10);
+    const bool answered = QTest::qWaitFor(
+            [] { return g_log.join('\n').contains("Received pong from server. Round-trip time:"); }, 15000);
+    qInstallMessageHandler(previous);
+    QVERIFY(answered);
 }
 
 void TestCommandChannel::noAttemptWithoutIdentity_data()
