@@ -6,6 +6,9 @@
 
 // One-shot stopwatch of a slide: fires once `timeInterval` ms after start()
 // and publishes the milliseconds since start() every 10 ms until stop().
+// The 10 ms tick runs only while something is connected to the elapsed-time
+// signal: a still picture whose time nobody follows wakes nobody up, and a
+// read of elapsedTimeValue then gives the time since start() directly.
 class API_TIMER : public QObject
 {
     Q_OBJECT
@@ -24,9 +27,12 @@ public:
     void settimeInterval(int ms);
     bool timerFinish() const { return true; }
     // Wraps like the int it is published as, after 2^31 ms.
-    int elapsedTimeValue() const { return static_cast<int>(m_elapsed); }
+    int elapsedTimeValue() const;
 
-    bool isRunning() const { return m_tick.isActive(); }
+    // Started and not stopped since.
+    bool isRunning() const { return m_running; }
+    // The 10 ms tick is running (someone follows the elapsed time).
+    bool isTicking() const { return m_tick.isActive(); }
 
 signals:
     void readyChanged();
@@ -44,7 +50,15 @@ private slots:
     void finishTimer();
     void timerFinishElapsed();
 
+protected:
+    void connectNotify(const QMetaMethod &signal) override;
+    void disconnectNotify(const QMetaMethod &signal) override;
+
 private:
+    bool elapsedFollowed() const;
+    void updateTick();
+
+    bool m_running = false;
     QTimer m_interval;
     QElapsedTimer m_clock;
     QTimer m_tick;

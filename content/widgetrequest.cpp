@@ -1,56 +1,12 @@
 #include "widgetrequest.h"
 
-#include "classversion.h"
 #include "devicesettings.h"
-#include "proxy.h"
-
-#include <QMetaEnum>
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QSslConfiguration>
-#include <QTimer>
 
 namespace widgetrequest {
 
 QUrl serviceUrl(const QString &key, const QString &builtInDefault, const QString &path)
 {
     return QUrl(deviceBaseUrl(key, builtInDefault) + path);
-}
-
-void prepare(QNetworkAccessManager *manager, QNetworkRequest &request)
-{
-    applyProxy(manager, request.url().host());
-    const QString system = classVersion::System();
-    if (system == QLatin1String("raspbian") || system == QLatin1String("android")) {
-        QSslConfiguration tls = request.sslConfiguration();
-        tls.setProtocol(QSsl::TlsV1_0OrLater);
-        tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-        request.setSslConfiguration(tls);
-    }
-}
-
-void abortAfter(QNetworkReply *reply, int ms)
-{
-    auto *deadline = new QTimer(reply);
-    deadline->setSingleShot(true);
-    QObject::connect(deadline, &QTimer::timeout, reply, &QNetworkReply::abort);
-    QObject::connect(reply, &QNetworkReply::finished, deadline, &QTimer::stop);
-    deadline->start(ms);
-}
-
-void cancel(QNetworkReply *reply, const QObject *receiver)
-{
-    if (!reply)
-        return;
-    QObject::disconnect(reply, nullptr, receiver, nullptr);
-    reply->abort();
-    reply->deleteLater();
-}
-
-QString errorName(const QNetworkReply *reply)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(reply->error()));
 }
 
 } // namespace widgetrequest

@@ -24,11 +24,12 @@ QString classVersion::NOMGROUPE;
 QString classVersion::CODE;
 QString classVersion::TVMODEL;
 QString classVersion::SYSTEM;
+double classVersion::VERSIONNUMBER = 7.2;
 
 
 QString classVersion::Version()
 {
-    return QStringLiteral("V") + QString::number(7.2, 'f', 2);
+    return QStringLiteral("V") + QString::number(VERSIONNUMBER, 'f', 2);
 }
 
 QString classVersion::UrlChoixGroupe(const QString &code, const QString &serial)

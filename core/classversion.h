@@ -31,6 +31,8 @@ public:
     static QString CODE;
     static QString TVMODEL;
     static QString SYSTEM;
+    // The program's version number; Version() prints it with two decimals.
+    static double VERSIONNUMBER;
 
     static QString System() { return SYSTEM; }
     static QString Marque() { return MARQUE; }

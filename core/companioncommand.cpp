@@ -4,6 +4,7 @@
 #include "seams.h"
 #include "settings.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -37,9 +38,31 @@ QString pendingCommand()
     return getParam(commandTag, commandFile);
 }
 
+namespace {
+
+// Later rewrites keep the permissions of the file they replace.
+bool ownerOnly(bool written)
+{
+    if (written)
+        QFile::setPermissions(dataPath(commandFile), QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+    return written;
+}
+
+} // namespace
+
 bool appendCommand(const QString &command)
 {
-    return setParam(commandTag, joinCommand(pendingCommand(), command), commandFile);
+    return ownerOnly(setParam(commandTag, joinCommand(pendingCommand(), command), commandFile));
+}
+
+bool setCommand(const QString &command)
+{
+    return ownerOnly(setParam(commandTag, command, commandFile, MissingFolder::Keep));
+}
+
+bool setConnectivityFlag(const QString &value)
+{
+    return ownerOnly(setParam(connectivityTag, value, commandFile, MissingFolder::Keep));
 }
 
 } // namespace companion

@@ -11,6 +11,7 @@ namespace companion {
 inline const QString serviceFolder = QStringLiteral("/home/ZEMBO/WARDEL");
 inline const QString commandFile = QStringLiteral("DATA/WARDEL.txt");
 inline const QString commandTag = QStringLiteral("#200#");
+inline const QString connectivityTag = QStringLiteral("#777#");
 
 // True when the service's folder exists (behind the system-root seam).
 bool installed();
@@ -28,5 +29,16 @@ QString pendingCommand();
 // key is logged by the writer on failure. False when the file could not be
 // written. Callers on other threads serialise their calls themselves.
 bool appendCommand(const QString &command);
+
+// Sets "#200#" to exactly `command` (the service's own writes: a remote
+// command, or "0" once a command is handled). The service never makes the
+// DATA folder. False when the file could not be written.
+bool setCommand(const QString &command);
+
+// Sets the connectivity flag "#777#" ("3" failing, "0" working again).
+bool setConnectivityFlag(const QString &value);
+
+// All writers leave the file readable and writable by its owner only: what
+// it holds is run as root.
 
 } // namespace companion

@@ -55,13 +55,7 @@ void handFatalDisplayError()
         std::lock_guard<std::mutex> lock(outputLock);
         companion::appendCommand(fatalDisplayCommand);
     }
-    QCoreApplication *app = QCoreApplication::instance();
-    if (!app)
-        return;
-    if (QThread::currentThread() == app->thread())
-        QCoreApplication::quit();
-    else
-        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
+    diagnostics::quitEventLoop();
 }
 
 // Written whole or not at all: an empty file left by a power cut would keep
@@ -97,6 +91,17 @@ QString takeLiveDebug()
     QString taken;
     taken.swap(liveBuffer);
     return taken;
+}
+
+void quitEventLoop()
+{
+    QCoreApplication *app = QCoreApplication::instance();
+    if (!app)
+        return;
+    if (QThread::currentThread() == app->thread())
+        QCoreApplication::quit();
+    else
+        QMetaObject::invokeMethod(app, &QCoreApplication::quit, Qt::QueuedConnection);
 }
 
 QString formatMessage(QtMsgType type, const QString &message)
@@ -143,13 +148,21 @@ void messageHandler(QtMsgType type, const QMessageLogContext &, const QString &m
 
 bool checkDebugActif()
 {
+    return checkDebugActif(DebugWindow());
+}
+
+bool checkDebugActif(const DebugWindow &window)
+{
     const QString path = dataPath(QStringLiteral("DebugActif.txt"));
     qDebug().noquote() << QStringLiteral("Vérification de la debug: ") + path;
     const QDate today = korvo::now().date();
     QFile file(path);
 
-    if (!QFileInfo::exists(path))
+    if (!QFileInfo::exists(path)) {
+        if (!window.createMissing)
+            return false;
         return writeDebugStart(path, today.toString(dateFormat));
+    }
 
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
         korvo::settingsfile::logReadError(path);
@@ -158,7 +171,7 @@ bool checkDebugActif()
     const QString firstLine = QTextStream(&file).readLine();
     file.close();
     const QDate start = QDate::fromString(firstLine.trimmed(), dateFormat);
-    const QDate end = start.addDays(5);
+    const QDate end = start.addDays(window.days);
     qDebug().noquote() << "Date du jour:" << today.toString(dateFormat);
     qDebug().noquote() << "Debug actif à partir de" << start.toString(dateFormat) << "jusqu'au" << end.toString(dateFormat);
     if (!start.isValid() || today < start || today > end)

@@ -2,6 +2,7 @@
 
 #include "clock.h"
 #include "datapath.h"
+#include "seams.h"
 #include "settingsfile.h"
 
 #include <QDebug>
@@ -14,10 +15,10 @@ namespace {
 
 using korvo::settingsfile::logWriteError;
 
-bool appendText(const QString &path, const QString &line)
+bool appendText(const QString &path, const QString &line, bool textMode = true)
 {
     QFile file(path);
-    if (!file.open(QIODevice::Append | QIODevice::Text))
+    if (!file.open(textMode ? QIODevice::Append | QIODevice::Text : QIODevice::Append))
         return false;
     QTextStream out(&file);
     out << line;
@@ -41,11 +42,20 @@ void removeOldEventFiles(const QDateTime &now)
 
 } // namespace
 
-void writeDailyLog(const QString &folder, const QString &prefix, const QString &text)
+void writeDailyLog(const QString &folder, const QString &prefix, const QString &text, DailyLogStyle style)
 {
     const QDateTime now = korvo::now();
     const QString path = folder + prefix + '-' + now.toString(QStringLiteral("yy-MM-dd")) + QStringLiteral(".txt");
-    if (!appendText(path, QStringLiteral("**") + now.toString(QStringLiteral("hh:mm:ss")) + QStringLiteral("** ") + text + '\n'))
+    const QString time = now.toString(QStringLiteral("hh:mm:ss"));
+    bool written;
+    if (style == DailyLogStyle::Service) {
+        // The line end is written as is: the same bytes whatever the build's text mode does.
+        const QString end = korvo::productType() == QLatin1String("windows") ? QStringLiteral("\r\n") : QStringLiteral("\n");
+        written = appendText(path, QStringLiteral(" [ti] ") + time + QStringLiteral(" [ui] ") + text + end, false);
+    } else {
+        written = appendText(path, QStringLiteral("**") + time + QStringLiteral("** ") + text + '\n');
+    }
+    if (!written)
         logWriteError(path);
 }
 

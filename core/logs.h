@@ -5,8 +5,18 @@
 
 // The four log writers of the data folder. Each call opens and closes its file.
 
-// Appends "**hh:mm:ss** text\n" to folder + prefix + "-yy-MM-dd.txt".
-void writeDailyLog(const QString &folder, const QString &prefix, const QString &text);
+// How a daily log line looks.
+enum class DailyLogStyle {
+    // "**hh:mm:ss** text" and "\n" (the player's files).
+    Stars,
+    // " [ti] hh:mm:ss [ui] text", ended by CR LF on Windows and LF elsewhere
+    // (the companion service's files).
+    Service,
+};
+
+// Appends one line to folder + prefix + "-yy-MM-dd.txt".
+void writeDailyLog(const QString &folder, const QString &prefix, const QString &text,
+                   DailyLogStyle style = DailyLogStyle::Stars);
 
 // Appends "[ti]yyyy-MM-dd hh:mm:ss.zzz" + text to the day's "QEvents-yy-MM-dd.txt";
 // the first event of a day removes event files 8 or more days old.

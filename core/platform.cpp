@@ -39,3 +39,9 @@ QString detectPlatform(const QString &productVersion)
         return QStringLiteral("raspberry3");
     return raspbian;
 }
+
+bool isRaspberryKind(const QString &system)
+{
+    return system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
+        || system == QLatin1String("raspberry3");
+}

@@ -9,3 +9,7 @@ QString detectPlatform();
 // Same, with the system's product version given (QSysInfo::productVersion()
 // otherwise).
 QString detectPlatform(const QString &productVersion);
+
+// "raspbian", "raspberry4" or "raspberry3": the kinds that run the Raspberry
+// Pi's own tools.
+bool isRaspberryKind(const QString &system);

@@ -5,7 +5,9 @@
 #include "devicesettings.h"
 
 #include <QDebug>
-#include <QFileInfo>
+#include <QFile>
+#include <QHash>
+#include <QMutex>
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QQmlComponent>
@@ -37,6 +39,23 @@ QString evaluatePac(const QString &pacPath, const QString &host)
     return result.toString();
 }
 
+// The answers of one PAC file, per host, for as long as that file keeps its
+// content: evaluating it builds a script engine, which costs more than a small
+// download; reading the few bytes of the file to compare costs little.
+struct PacAnswers
+{
+    QString path;
+    QByteArray script;
+    QHash<QString, QString> byHost;
+};
+
+QMutex pacAnswersLock;
+PacAnswers &pacAnswers()
+{
+    static PacAnswers answers;
+    return answers;
+}
+
 } // namespace
 
 QString proxyFromPacAnswer(const QString &answer)
@@ -50,8 +69,29 @@ QString proxyFromPacAnswer(const QString &answer)
 QString proxyForUrl(const QString &host)
 {
     const QString pac = dataPath(QStringLiteral("DATA/proxy-vqz.pac"));
-    if (QFileInfo::exists(pac))
-        return proxyFromPacAnswer(evaluatePac(pac, host));
+    QFile pacFile(pac);
+    if (pacFile.exists()) {
+        const QByteArray script = pacFile.open(QIODevice::ReadOnly) ? pacFile.readAll() : QByteArray();
+        pacFile.close();
+        {
+            QMutexLocker guard(&pacAnswersLock);
+            PacAnswers &cache = pacAnswers();
+            if (cache.path != pac || cache.script != script) {
+                cache = PacAnswers();
+                cache.path = pac;
+                cache.script = script;
+            }
+            const auto known = cache.byHost.constFind(host);
+            if (known != cache.byHost.constEnd())
+                return known.value();
+        }
+        const QString answer = proxyFromPacAnswer(evaluatePac(pac, host));
+        QMutexLocker guard(&pacAnswersLock);
+        PacAnswers &cache = pacAnswers();
+        if (cache.path == pac && cache.script == script)
+            cache.byHost.insert(host, answer);
+        return answer;
+    }
 
     if (classVersion::NomCompteAssociation() == QLatin1String("92130_RELAIVA")
         && classVersion::System() == QLatin1String("raspberry4")) {

@@ -64,7 +64,7 @@ QString getParam(const QString &key, const QString &fileName, bool check)
     return value;
 }
 
-bool setParam(const QString &key, const QString &value, const QString &fileName)
+bool setParam(const QString &key, const QString &value, const QString &fileName, MissingFolder missing)
 {
     const QString path = dataPath(fileName);
     if (hasLineBreak(key) || hasLineBreak(value)) {
@@ -72,7 +72,7 @@ bool setParam(const QString &key, const QString &value, const QString &fileName)
         return false;
     }
     const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir(folder).exists())
+    if (missing == MissingFolder::Create && !QDir(folder).exists())
         QDir().mkdir(folder);
     if (!QFileInfo::exists(path)) {
         QFile created(path);

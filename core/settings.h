@@ -36,9 +36,17 @@ QString settingsKey();
 // file cannot be opened; "FileError" when `check` is set and the file holds
 // no matching fingerprint.
 QString getParam(const QString &key, const QString &fileName, bool check = false);
+// Whether setParam makes a missing folder of its file.
+enum class MissingFolder {
+    Create, // one missing level, as the player does
+    Keep,   // the companion service: the write fails and is logged instead
+};
+
 // Replaces every line of the key (or appends one) and ends the file with the
-// bare "EMPREINTE="; creates the file and one missing folder level.
-bool setParam(const QString &key, const QString &value, const QString &fileName);
+// bare "EMPREINTE="; creates the file and, unless told to keep it missing,
+// one missing folder level.
+bool setParam(const QString &key, const QString &value, const QString &fileName,
+              MissingFolder folder = MissingFolder::Create);
 
 // Files that may be enciphered, found by text search. "NULL" when the key is
 // absent, "PB_OPEN" when the file cannot be opened, "FileError" when `check`

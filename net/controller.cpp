@@ -2,6 +2,11 @@
 
 #include "worker.h"
 
+#include "companioncommand.h"
+#include "settings.h"
+
+#include <QDebug>
+
 Controller::Controller(const TransferOptions &options)
     : QObject(nullptr)
 {
@@ -19,10 +24,12 @@ Controller::Controller(const TransferOptions &options)
     connect(worker, &Worker::signalReadyPrice, this, &Controller::signalInfoPrice);
     connect(worker, &Worker::Message, this, &Controller::signalMessage);
     connect(worker, &Worker::ActivityDownload, this, &Controller::signalActivityDownload);
+    connect(worker, &Worker::ConnectivityFlag, this, &Controller::writeConnectivityFlag);
     connect(worker, &Worker::signalReadyStatusOlfactif, this, &Controller::signalInfoStatusOlfactif);
     connect(worker, &Worker::signalReadyStatusQrcode, this, &Controller::signalInfoStatusQrcode);
 
     connect(this, &Controller::signalurltodownload, worker, &Worker::dourltodownload);
+    connect(this, &Controller::signalurltodownloadDeferred, worker, &Worker::dourltodownloadDeferred);
     connect(this, &Controller::signalInfo, worker, &Worker::doInfo);
     connect(this, qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload), worker,
             qOverload<QString, QString, QString, int, int>(&Worker::dourltoUpload));
@@ -43,6 +50,12 @@ Controller::Controller(const TransferOptions &options)
     connect(this, &Controller::signalNewBarCode, worker, &Worker::doBarCode);
 
     workerThread.start(QThread::LowestPriority);
+}
+
+void Controller::writeConnectivityFlag(const QString &value)
+{
+    qDebug() << "#777#" << value;
+    companion::setConnectivityFlag(value);
 }
 
 Controller::~Controller()

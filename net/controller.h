@@ -21,6 +21,14 @@ signals:
     // requests
     void operate(QString);
     void signalurltodownload(QString, QString, int type);
+    // A download of a set that the caller checks as a whole: the same statuses
+    // and file, but the completed file is renamed into place without being
+    // synced to disk. Before the set is installed or otherwise relied on, the
+    // caller makes it durable with one korvo::durability::makeDurable(files)
+    // (core/durability.h), which syncs every file and their folders. Until
+    // then a power cut may lose any of them; every other download is durable
+    // when it reports 2.
+    void signalurltodownloadDeferred(QString, QString, int type);
     void signalurltoUpload(QString, QString, QString, int type, int typePath);
     void signalurltoUpload(QString, QString, QString, int type);
     void signalInfo(QString, QString, QString, QString, QString, QString);
@@ -54,5 +62,9 @@ signals:
     void signalInfoStatusQrcode(QString m_strErreur, QString m_Id);
 
 private:
+    // Records the connectivity flag in the companion command file, here in the
+    // owner's thread, which also reads and writes that file.
+    void writeConnectivityFlag(const QString &value);
+
     QThread workerThread;
 };

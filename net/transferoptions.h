@@ -10,9 +10,8 @@ struct TransferOptions
     // Watchdog armed when a request is sent, and re-armed by progress.
     int firstArmMs = 30000;
     int progressArmMs = 30000;
-    // One watchdog for downloads and uploads; a time-out ends the download first.
-    bool sharedWatchdog = false;
-    // Upload progress re-arms the watchdog.
+    // Upload progress re-arms the upload's watchdog. Each kind has its own:
+    // an upload stall never ends a download, nor the other way round.
     bool uploadProgressRearms = true;
     // The proxy of the URL's host is set on the managers.
     bool useProxy = true;
@@ -27,6 +26,10 @@ struct TransferOptions
     bool uploadFailureMessage = false;
     // A server or local-service request that receives nothing for this long ends as failed.
     int requestTimeoutMs = 30000;
+    // Brand (as given by signalInfo, matched anywhere in it) whose device
+    // records its connectivity as "#777#" of the companion command file:
+    // "3" when transfers start failing, "0" when they work again. Empty: never.
+    QString connectivityFlagBrand;
 
     static TransferOptions player() { return TransferOptions(); }
 
@@ -34,13 +37,13 @@ struct TransferOptions
     {
         TransferOptions o;
         o.firstArmMs = 500000;
-        o.sharedWatchdog = true;
         o.uploadProgressRearms = false;
         o.useProxy = false;
         o.speedFlagAbove = -1;
         o.uploadTls10Systems = QStringList{QStringLiteral("raspbian")};
         o.productionUploadBase = updateServerBase;
         o.uploadFailureMessage = true;
+        o.connectivityFlagBrand = QStringLiteral("VELTRANO");
         return o;
     }
 };

@@ -3,6 +3,7 @@
 #include "classversion.h"
 #include "clock.h"
 #include "datapath.h"
+#include "durability.h"
 #include "foldertransfer.h"
 #include "proxy.h"
 #include "seams.h"
@@ -10,6 +11,7 @@
 #include <QCryptographicHash>
 #include <QDebug>
 #include <QDir>
+#include <QFileInfo>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
@@ -49,7 +51,6 @@ Worker::Worker(const TransferOptions &options)
       m_progressArmMs(options.progressArmMs),
       m_downloadWatchdog(new QTimer(this)),
       m_uploadWatchdog(new QTimer(this)),
-      m_targetFile(nullptr),
       m_sourceFile(new QFile(this)),
       m_downloadManager(new QNetworkAccessManager(this)),
       m_uploadManager(new QNetworkAccessManager(this)),
@@ -59,12 +60,8 @@ Worker::Worker(const TransferOptions &options)
 {
     m_downloadWatchdog->setSingleShot(true);
     m_uploadWatchdog->setSingleShot(true);
-    if (m_options.sharedWatchdog) {
-        connect(m_downloadWatchdog, &QTimer::timeout, this, &Worker::poll);
-    } else {
-        connect(m_downloadWatchdog, &QTimer::timeout, this, &Worker::downloadWatchdogExpired);
-        connect(m_uploadWatchdog, &QTimer::timeout, this, &Worker::uploadWatchdogExpired);
-    }
+    connect(m_downloadWatchdog, &QTimer::timeout, this, &Worker::downloadWatchdogExpired);
+    connect(m_uploadWatchdog, &QTimer::timeout, this, &Worker::uploadWatchdogExpired);
 }
 
 Worker::~Worker() = default;
@@ -117,6 +114,28 @@ void Worker::dofileCAPdownload(QString parameter)
 
 void Worker::dourltodownload(QString parameter, QString parameter2, int type)
 {
+    startDownload(parameter, parameter2, type, DownloadFile::Durability::SyncOnCommit);
+}
+
+void Worker::dourltodownloadDeferred(QString parameter, QString parameter2, int type)
+{
+    startDownload(parameter, parameter2, type, DownloadFile::Durability::CallerSyncs);
+}
+
+void Worker::ensureFolder(const QString &folder)
+{
+    if (m_knownFolders.contains(folder))
+        return;
+    if (!QFileInfo::exists(folder)) {
+        QDir().mkpath(folder);
+        m_newFolders.insert(folder);
+    }
+    m_knownFolders.insert(folder);
+}
+
+void Worker::startDownload(const QString &parameter, const QString &parameter2, int type,
+                           DownloadFile::Durability durability)
+{
     if (m_FLAG_FichierTelecharge == 1) {
         // One download at a time: the running one ends as failed before its members are reused.
         qDebug() << "dourltodownload: the previous download is still running and is ended";
@@ -144,26 +163,31 @@ void Worker::dourltodownload(QString parameter, QString parameter2, int type)
         failBeforeRequest(kDownloadFlag, m_FLAG_FichierTelecharge);
         return;
     }
+    // Folders are made once: a content sync downloads hundreds of files into a few.
     if (korvo::isSafeRelativeName(parameter2))
-        QDir().mkpath(dataPath(parameter2));
+        ensureFolder(dataPath(parameter2));
     const QString targetFolder = dataPath(folder);
-    QDir().mkpath(targetFolder);
+    ensureFolder(targetFolder);
+    m_targetFolder = targetFolder;
     m_fullTargetPath = targetFolder + name;
+    qDebug() << "Download url:" << m_urlText << "Fichier destination:" << m_fullTargetPath;
     qDebug() << "filepath: " << targetFolder;
     qDebug() << "filepathfull: " << m_fullTargetPath;
 
     // Written under a temporary name and renamed over the target once complete,
     // so a failed download keeps the previous good copy.
-    delete m_targetFile;
-    m_targetFile = new QSaveFile(m_fullTargetPath, this);
-    m_targetFile->setDirectWriteFallback(false);
-    // Unbuffered: the commit does not see a failed flush of buffered bytes
-    // (full disk) and would rename a truncated file over the good one.
-    if (!m_targetFile->open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    m_targetFile = std::make_unique<DownloadFile>(m_fullTargetPath, durability);
+    bool opened = m_targetFile->open();
+    if (!opened && m_targetFile->folderMissing()) {
+        // Removed since this worker made it (an installed download folder).
+        m_knownFolders.remove(targetFolder);
+        ensureFolder(targetFolder);
+        opened = m_targetFile->open();
+    }
+    if (!opened) {
         emit Message(tr("Unable to save the file %1: %2.")
                          .arg(m_fullTargetPath, m_targetFile->errorString().section(QLatin1Char('/'), -1)));
-        delete m_targetFile;
-        m_targetFile = nullptr;
+        m_targetFile.reset();
         failBeforeRequest(kDownloadFlag, m_FLAG_FichierTelecharge);
         return;
     }
@@ -210,7 +234,8 @@ void Worker::drainReply(QNetworkReply *reply)
     qint64 n;
     while ((n = reply->read(m_readBuffer.data(), m_readBuffer.size())) > 0) {
         m_downloadReceived += n;
-        if (m_targetFile && m_targetFile->write(m_readBuffer.constData(), n) != n && m_storeFailure.isEmpty())
+        // After a failed write the rest is read and dropped: the download ends as failed.
+        if (m_targetFile && m_storeFailure.isEmpty() && !m_targetFile->write(m_readBuffer.constData(), n))
             m_storeFailure = m_targetFile->errorString().isEmpty() ? tr("%1 not written whole").arg(m_fullTargetPath)
                                                                    : m_targetFile->errorString();
     }
@@ -243,7 +268,7 @@ void Worker::endDownload(bool timedOut)
     if (m_FLAG_FichierTelecharge != 1)
         return;
 
-    QNetworkReply *reply = release(m_downloadReply, m_downloadWatchdog, m_FLAG_FichierEnvoye == 1, timedOut);
+    QNetworkReply *reply = release(m_downloadReply, m_downloadWatchdog, timedOut);
     QString failure;
     if (reply) {
         if (timedOut) {
@@ -274,12 +299,16 @@ void Worker::endDownload(bool timedOut)
         failure = m_storeFailure;
     if (failure.isEmpty() && m_targetFile && !m_targetFile->commit())
         failure = m_targetFile->errorString();
-    if (m_targetFile && !failure.isEmpty()) {
-        m_targetFile->cancelWriting();
-        m_targetFile->commit(); // drops the temporary file
+    if (m_targetFile && failure.isEmpty() && m_newFolders.remove(m_targetFolder)) {
+        // A folder made for this download is reachable after a power cut only
+        // once the folders above it are synced too (a deferred set is synced
+        // whole by its caller).
+        const QString parent = QFileInfo(QDir::cleanPath(m_targetFolder)).path();
+        if (m_targetFile->durability() == DownloadFile::Durability::SyncOnCommit
+            && !korvo::durability::syncFolderChain(parent, dataPath(QString())))
+            failure = tr("%1 not synced").arg(parent);
     }
-    delete m_targetFile;
-    m_targetFile = nullptr;
+    m_targetFile.reset(); // drops the temporary file of a failed download
 
     if (!failure.isEmpty()) {
         const QString text = failure.section(QLatin1Char('/'), -1);
@@ -388,7 +417,7 @@ void Worker::doUploadHttp(const QString &NameFileCloud, const QString &path, con
     m_uploadReply = m_uploadManager->post(request, multiPart);
     multiPart->setParent(m_uploadReply);
     m_FLAG_FichierEnvoye = 1;
-    uploadWatchdog()->start(m_firstArmMs);
+    m_uploadWatchdog->start(m_firstArmMs);
     emit resultReady(kUploadFlag, 1);
     connect(m_uploadReply, &QNetworkReply::uploadProgress, this, &Worker::upLoadDataReadProgress);
     connect(m_uploadReply, &QNetworkReply::finished, this, &Worker::uploadFinishedHttp);
@@ -398,7 +427,7 @@ void Worker::upLoadDataReadProgress(qint64 bytesRead, qint64 totalBytes)
 {
     qDebug() << "upLoadDataReadProgress Read" << bytesRead << "of Total:" << totalBytes;
     if (m_options.uploadProgressRearms && m_FLAG_FichierEnvoye == 1)
-        uploadWatchdog()->start(m_progressArmMs);
+        m_uploadWatchdog->start(m_progressArmMs);
 }
 
 void Worker::uploadFinishedHttp()
@@ -418,7 +447,7 @@ void Worker::endUpload(bool timedOut)
     if (m_FLAG_FichierEnvoye != 1)
         return;
 
-    QNetworkReply *reply = release(m_uploadReply, uploadWatchdog(), m_FLAG_FichierTelecharge == 1, timedOut);
+    QNetworkReply *reply = release(m_uploadReply, m_uploadWatchdog, timedOut);
     QString failure = tr("no reply");
     if (reply)
         failure = timedOut ? tr("no progress for %1 s").arg(m_progressArmMs / 1000.0) : replyFailure(reply);
@@ -444,32 +473,17 @@ void Worker::endUpload(bool timedOut)
 
 // ---- shared pieces ----
 
-void Worker::poll()
-{
-    qDebug() << "poll doing work in thread " << QThread::currentThreadId();
-    if (m_FLAG_FichierTelecharge == 1)
-        endDownload(true);
-    else if (m_FLAG_FichierEnvoye == 1)
-        endUpload(true);
-}
-
-QNetworkReply *Worker::release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut)
+QNetworkReply *Worker::release(QNetworkReply *&slot, QTimer *watchdog, bool timedOut)
 {
     QNetworkReply *reply = slot;
     slot = nullptr;
-    if (!(m_options.sharedWatchdog && otherRunning)) // a shared watchdog still guards the other transfer
-        watchdog->stop();
+    watchdog->stop();
     if (reply) {
         disconnect(reply, nullptr, this, nullptr); // a late finished changes nothing
         if (timedOut)
             reply->abort();
     }
     return reply;
-}
-
-QTimer *Worker::uploadWatchdog() const
-{
-    return m_options.sharedWatchdog ? m_downloadWatchdog : m_uploadWatchdog;
 }
 
 void Worker::failBeforeRequest(const QString &name, int &status)
@@ -484,6 +498,14 @@ void Worker::failBeforeRequest(const QString &name, int &status)
 
 void Worker::setConnection(bool reached)
 {
+    const QString &brand = m_options.connectivityFlagBrand;
+    if (!brand.isEmpty() && m_Marque.contains(brand)) {
+        // Only the first ended transfer and each change between working and failing.
+        if (!reached && m_FLAG_IndicConnect != 1)
+            emit ConnectivityFlag(QStringLiteral("3"));
+        else if (reached && m_FLAG_IndicConnect != 2)
+            emit ConnectivityFlag(QStringLiteral("0"));
+    }
     m_FLAG_IndicConnect = reached ? 2 : 1;
     emit resultReady(kConnectFlag, m_FLAG_IndicConnect);
 }

@@ -1,14 +1,17 @@
 #pragma once
 
+#include "downloadfile.h"
 #include "servicerequests.h"
 #include "transferoptions.h"
 
 #include <QElapsedTimer>
 #include <QFile>
 #include <QObject>
-#include <QSaveFile>
+#include <QSet>
 #include <QString>
 #include <QUrl>
+
+#include <memory>
 
 class QNetworkAccessManager;
 class QNetworkReply;
@@ -45,6 +48,10 @@ public:
 public slots:
     void doWork(QString parameter);
     void dourltodownload(QString parameter, QString parameter2, int type);
+    // The same download, committed without its own sync: for a caller that
+    // checks a whole set and then makes it durable at once with
+    // korvo::durability::makeDurable before using it.
+    void dourltodownloadDeferred(QString parameter, QString parameter2, int type);
     void dourltoUpload(QString NameFileCloud, QString path, QString State, int type, int typePath);
     void dourltoUpload(QString NameFileCloud, QString path, QString State, int type);
     void doInfo(QString Dir, QString DirDownload, QString Marque, QString m_Modele, QString m_Account, QString m_Serial);
@@ -74,12 +81,13 @@ signals:
     void signalReadyPrice(QString error, QString UrlImage);
     void Message(QString result);
     void ActivityDownload(int activity);
+    // The connectivity flag's new value ("3" or "0"), for the owner's thread to record.
+    void ConnectivityFlag(QString value);
     void signalReadyStatusOlfactif(QString m_strErreurOlfactif, QString m_capsuleId, QString m_fragranceId,
                                    QString m_fragranceName, QString m_current, QString m_end);
     void signalReadyStatusQrcode(QString m_strErreur, QString m_Id);
 
 private slots:
-    void poll();
     void httpFinished();
     void httpReadyRead();
     void updateDataReadProgress(qint64 bytesRead, qint64 totalBytes);
@@ -114,6 +122,10 @@ private:
     void collectAnswer(servicerequests::Kind kind);
     servicerequests::Answer endRequest(servicerequests::Kind kind);
 
+    void startDownload(const QString &parameter, const QString &parameter2, int type,
+                       DownloadFile::Durability durability);
+    // Makes a download folder unless this worker has already seen it.
+    void ensureFolder(const QString &folder);
     void doUploadHttp(const QString &NameFileCloud, const QString &path, const QString &State, int type, int typePath);
     void startRequestHttp();
     void drainReply(QNetworkReply *reply);
@@ -124,9 +136,8 @@ private:
     void prepare(QNetworkRequest &request, const QStringList &tls10Systems) const;
     // Sets the proxy that the device's configuration gives for the URL's host.
     void applyProxy(QNetworkAccessManager *manager, const QUrl &url);
-    QTimer *uploadWatchdog() const;
     // Detaches the transfer's reply (aborted when timed out) and stops its watchdog.
-    QNetworkReply *release(QNetworkReply *&slot, QTimer *watchdog, bool otherRunning, bool timedOut);
+    QNetworkReply *release(QNetworkReply *&slot, QTimer *watchdog, bool timedOut);
     bool folderTransfer(int mode, const QString &Source, const QString &Destination,
                         bool SourceFileRemove, bool DestinationFileRemove);
 
@@ -156,7 +167,10 @@ private:
     QString m_DirDownload;
     QString m_fileCAP;
 
-    QSaveFile *m_targetFile;
+    std::unique_ptr<DownloadFile> m_targetFile;
+    QString m_targetFolder;
+    QSet<QString> m_knownFolders; // exist, as far as this worker knows
+    QSet<QString> m_newFolders;   // made here; their parents are synced with the first commit
     QFile *m_sourceFile;
 
     QString m_Dir;

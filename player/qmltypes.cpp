@@ -9,6 +9,7 @@
 #include "api_solvane.h"
 #include "api_timer.h"
 #include "appmodel.h"
+#include "slideelapsedtime.h"
 #include "weatherdata.h"
 
 #include <QMetaType>
@@ -26,6 +27,7 @@ void registerPlayerQmlTypes()
     qmlRegisterType<API_AVALANCHES>("AvalanchesInfo", 1, 0, "API_AVALANCHES");
     // The screens import TimerInfo 1.1.
     qmlRegisterType<API_TIMER>("TimerInfo", 1, 1, "API_TIMER");
+    qmlRegisterType<SlideElapsedTime>("TimerInfo", 1, 1, "SlideElapsedTime");
     qmlRegisterType<API_OMXPLAYER>("OmxPlayerInfo", 1, 0, "API_OMXPLAYER");
     qmlRegisterType<API_AFFLUENCE>("AffluenceInfo", 1, 0, "API_AFFLUENCE");
     qmlRegisterType<API_COUNTDOWN>("CountDownInfo", 1, 0, "API_COUNTDOWN");

@@ -565,7 +565,8 @@ Rectangle {
             }
         ]
 
-        EcranSimple { id: ecran1; objectName: "ecran1"; z: 1; timeRefresh: rectangleEcran.intervalTimeRefresh }
+        // Zone 1's elapsed slide time goes out as qmlSignalTempsEcoule.
+        EcranSimple { id: ecran1; objectName: "ecran1"; z: 1; timeRefresh: rectangleEcran.intervalTimeRefresh; relaisTempsEcoule: rectangleEcran }
         EcranSimple { id: ecran2; objectName: "ecran2"; z: 1; timeRefresh: rectangleEcran.intervalTimeRefresh }
         EcranSimple { id: ecran3; objectName: "ecran3"; z: 1; timeRefresh: rectangleEcran.intervalTimeRefresh }
         EcranSimple { id: ecran4; objectName: "ecran4"; z: 1; timeRefresh: rectangleEcran.intervalTimeRefresh }
@@ -699,7 +700,6 @@ Rectangle {
     Connections {
         target: ecran1
         function onIndexChanged() { rectangleEcran.qmlIndexEcran1(ecran1.index) }
-        function onTempsEcouleChanged() { rectangleEcran.qmlSignalTempsEcoule(ecran1.tempsEcoule) }
     }
 
     Repeater {

@@ -1,6 +1,7 @@
 import QtQuick 2.15
 import QtMultimedia 5.15
 import QtWebView 1.1
+import TimerInfo 1.1
 import "horloge"
 import "countdown"
 import "weather"
@@ -62,7 +63,10 @@ Rectangle {
     property bool pasNessaireDeTerminerLaBoucle: false
     property bool mediaEcranPresent: false
     property bool mediaJoue: false
-    property int tempsEcoule: 0
+    // Elapsed time of the slide in ms, published every 10 ms while it runs.
+    property alias tempsEcoule: tempsEcouleSlide.value
+    // The object whose qmlSignalTempsEcoule(int) relays this zone's elapsed time.
+    property alias relaisTempsEcoule: tempsEcouleSlide.relayTarget
     property int settempsEcoule: 0
     property int setpositionVideo: 0
     property int positionVideo: 0
@@ -168,10 +172,11 @@ Rectangle {
         if ((commandManuel & 2) === 0) {
             stopSlideTimer()
         } else if (index >= 0 && index < playlistType.length) {
+            // Taken before the restart: once the slide runs, the time counts from here.
+            settempsEcoule = tempsEcoule
             timeSlide.interval = Math.max(0, delayMs(index) - tempsEcoule) + 800
             timeSlide.start()
             slideEnCours = true
-            settempsEcoule = tempsEcoule
         }
     }
 
@@ -742,10 +747,15 @@ Rectangle {
         objectName: "timeSlide"
         visible: false
         onTriggered: zone.slideTimerExpired()
-        onElapseSlideTimeChanged: {
-            if (zone.slideEnCours)
-                zone.tempsEcoule = elapseSlideTime + zone.settempsEcoule
-        }
+    }
+
+    // Computed in C++ when read; nothing runs per tick unless someone listens.
+    SlideElapsedTime {
+        id: tempsEcouleSlide
+        stopwatch: timeSlide.timerModel
+        running: zone.slideEnCours
+        resume: zone.settempsEcoule
+        relaySignal: "qmlSignalTempsEcoule"
     }
 
     Timer {

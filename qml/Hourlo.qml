@@ -10,7 +10,9 @@ Rectangle {
     antialiasing: false
 
     property int interval: 1
-    property int elapseSlideTime: 0
+    // Read straight from the stopwatch: following it costs no script per tick.
+    readonly property alias elapseSlideTime: stopwatch.elapsedTimeValue
+    readonly property alias timerModel: stopwatch
 
     signal triggered()
 
@@ -31,6 +33,5 @@ Rectangle {
             console.log("@@@@@@@@@@@@@@@@@-->triggered")
             hourlo.triggered()
         }
-        onElapsedTimeValueChanged: hourlo.elapseSlideTime = elapsedTimeValue
     }
 }

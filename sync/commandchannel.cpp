@@ -2,6 +2,7 @@
 
 #include "classversion.h"
 #include "datapath.h"
+#include "deviceidentity.h"
 #include "diagnostics.h"
 #include "logs.h"
 #include "settingsfile.h"
@@ -23,11 +24,6 @@ namespace {
 int intValue(const QJsonValue &value)
 {
     return value.toVariant().toInt();
-}
-
-bool missing(const QString &value)
-{
-    return value.isEmpty() || value == QLatin1String("NULL") || value == QLatin1String("PB_OPEN");
 }
 
 QString compact(const QJsonObject &object)
@@ -116,7 +112,7 @@ void CommandChannel::connectWebSocket()
         return;
     const QString address = classVersion::WebSocket();
     const AuthInfo info = report();
-    if (missing(info.account) || missing(info.serialNumber) || address.isEmpty()) {
+    if (!DeviceIdentity{info.account, info.serialNumber}.isProvisioned() || address.isEmpty()) {
         // Not paired yet: the pairing may come at any time.
         scheduleRetry();
         return;

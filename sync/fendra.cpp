@@ -1,15 +1,23 @@
 #include "fendra.h"
 
+#include "api_screenshot_view.h"
+#include "api_sensor.h"
 #include "boxfile.h"
 #include "classbox.h"
 #include "classversion.h"
 #include "clock.h"
 #include "controller.h"
 #include "datapath.h"
+#include "deviceidentity.h"
 #include "devicesettings.h"
 #include "eventwait.h"
+#include "filechecksum.h"
+#include "logs.h"
 #include "makerconfig.h"
 #include "pacfetcher.h"
+#include "platform.h"
+#include "seams.h"
+#include "settings.h"
 #include "timerprocess.h"
 
 #include <QApplication>
@@ -51,13 +59,6 @@ QGridLayout *grid(int margin, int spacing)
     return layout;
 }
 
-bool isRaspberry()
-{
-    const QString system = classVersion::System();
-    return system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
-        || system == QLatin1String("raspberry3");
-}
-
 // Logged by the machines that later issues fill in, so a log shows where the
 // engine stands.
 void standIn(const char *name)
@@ -73,6 +74,18 @@ FENDRA::FENDRA(QWidget *parent)
     , m_pac(new PacFetcher(this))
     , m_cycle(m_pac)
     , m_tree([this](int ms) { wait(ms); })
+    , m_remoteCommand(m_cycle, m_flags,
+                      {[this](const serverexchange::UploadTarget &target) { requestUpload(target); },
+                       [this] { sendStatus(); }, [this] { sendWebSocketState(); },
+                       [] {
+                           return classVersion::NomDeDomaine() + QStringLiteral("zembo/")
+                               + DeviceIdentity::read().deviceFolder() + QStringLiteral("/COMMAND.orvik");
+                       }})
+    , m_configPush(m_flags, {[this](const serverexchange::UploadTarget &target) { requestUpload(target); },
+                             [this] {
+                                 m_timerConfig->stop();
+                                 startGuide();
+                             }})
     , m_channel(m_webSocket, m_cycle)
     , m_quit([] { QCoreApplication::quit(); })
 {
@@ -97,7 +110,7 @@ FENDRA::FENDRA(QWidget *parent)
     m_heartbeatCounter = 0;
     m_cycle.m_checkThreshold = 10;
     m_cycle.m_remoteCommandPeriod = 30;
-    // 9. Checksum process and the delays. The monitoring objects come with their own issue.
+    // 9. Checksum process, the delays and the monitoring objects.
     m_processChecksum = new QProcess(this);
     m_processChecksum->setProcessChannelMode(QProcess::MergedChannels);
     connect(m_processChecksum, &QProcess::readyReadStandardOutput, this, &FENDRA::readResultCommandChecksum);
@@ -105,6 +118,10 @@ FENDRA::FENDRA(QWidget *parent)
             &FENDRA::finishedChecksum);
     for (auto &delay : m_delays)
         delay = std::make_unique<TimerProcess>();
+    m_sensor = new API_SENSOR(this);
+    m_screenshotView = new API_SCREENSHOT_VIEW(this);
+    connect(m_screenshotView, &API_SCREENSHOT_VIEW::signalScreenShot, this, &FENDRA::signalScreenShot);
+    connect(m_screenshotView, &API_SCREENSHOT_VIEW::signalFileImage, this, &FENDRA::slotFileImage);
     // 10. Only the newest logs stay.
     keepNewestFiles(dataPath(QStringLiteral("DATA/LOG/")), 20);
     // 11. Network manager; the cycle starts at its identity step.
@@ -233,7 +250,7 @@ void FENDRA::buildGrids()
     m_logArea->hide();
     m_panel->show();
     afficheBoutons(false);
-    m_buttonSettings->setVisible(isRaspberry());
+    m_buttonSettings->setVisible(isRaspberryKind(classVersion::System()));
 }
 
 void FENDRA::createProcesses()
@@ -544,6 +561,86 @@ void FENDRA::slotWorkerMessage(QString message)
     m_workerMessages << message;
 }
 
+void FENDRA::slotActivityDownload(int activity)
+{
+    m_cycle.m_waitTicks = activity;
+}
+
+QString FENDRA::fileChecksum(const QString &path)
+{
+    return ::fileChecksum(path);
+}
+
+// ---- Server exchange ----
+
+void FENDRA::requestUpload(const serverexchange::UploadTarget &target)
+{
+    DeviceIdentity::read().sendTo(*m_controller);
+    emit m_controller->signalurltoUpload(target.nameOnServer, target.path, QString(), 1, target.typePath);
+}
+
+void FENDRA::sendStatus()
+{
+    qDebug().noquote() << "sendStatus:!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!!";
+    if (m_flags.m_FLAG_FichierEnvoye == 1)
+        return;
+    const QString playerFile = QStringLiteral("VARNELLE/DATA/PLAYER.orvik");
+    serverexchange::StatusValues values;
+    values.state = m_cycle.m_state;
+    values.empreinte = getParamCrypt(QStringLiteral("EMPREINTE"), playerFile);
+    values.playListName = getParamCrypt(QStringLiteral("PLAYLISTNAME"), playerFile);
+    values.screen = m_cycle.m_boxPowerState;
+    values.temp = m_sensor->temp();
+    values.disk = m_sensor->disk();
+    values.width = m_Largeur;
+    values.height = m_Hauteur;
+    values.system = classVersion::System();
+    values.systemVersion = QSysInfo::productVersion();
+    values.boxVersion = m_labelVersion->text();
+    values.usb = m_sensor->usb();
+    values.bytesPerSecond = m_flags.m_FLAG_VitesseFichier;
+    values.ram = m_sensor->ram();
+    values.ip = m_cycle.m_IpAdress;
+    values.mac = m_cycle.m_MacAdress;
+    const QStringList status = serverexchange::statusList(values);
+
+    if (serverexchange::tooManyOpenFiles(m_sensor->lsof(), classVersion::System())) {
+        indice_FastRestart = 0;
+        qDebug().noquote() << "indice_FastRestart" << indice_FastRestart;
+        m_timerFastRestart->start();
+        indice_FastRestart = 1;
+        // The start script with the fast-start argument.
+        QProcess::startDetached(korvo::systemPath(QStringLiteral("/home/ZEMBO/Korvo.sh")), {QStringLiteral("2")});
+    }
+    writeFtpStatus(status);
+    if (DeviceIdentity::read().isProvisioned() && m_flags.m_FLAG_FichierEnvoye != 1) {
+        requestUpload(serverexchange::statusUpload());
+        m_flags.m_FLAG_FichierEnvoye = 1;
+    }
+}
+
+void FENDRA::slotGetHttpCommandRemote()
+{
+    m_remoteCommand.tick();
+}
+
+void FENDRA::slotEnvoiFichierConfig()
+{
+    m_configPush.tick();
+}
+
+void FENDRA::slotBarCode(QString numero, QString name)
+{
+    qDebug().noquote() << "Code-barres scanné:" << numero << "-" << name;
+    emit m_controller->signalNewBarCode(numero, name);
+}
+
+void FENDRA::slotNewTicketFromNFC()
+{
+    const DeviceIdentity identity = DeviceIdentity::read();
+    emit m_controller->signalNewNfcTicket(identity.account, identity.serial);
+}
+
 // ---- Process results ----
 
 void FENDRA::keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix)
@@ -624,9 +721,11 @@ void FENDRA::initWebSocket()
     m_channel.setTimers({m_timerPing, m_timerReconnect, m_timerDebugLive});
     CommandChannel::Device device;
     device.report = [this] { return channelReport(); };
-    // The update cycle's STATE value and the screenshot view are handed to
-    // the channel here once the window holds them; until then STATE reads 0
-    // and a screenshot request is logged and dropped.
+    device.state = [this] { return m_cycle.m_state; };
+    device.requestScreenshot = [this] {
+        m_screenshotView->setScreenSize(m_Largeur, m_Hauteur);
+        m_screenshotView->startScreenShot(1);
+    };
     m_channel.setDevice(device);
     connect(&m_channel, &CommandChannel::signalWebSocket, this, &FENDRA::signalWebSocket);
     connect(&m_channel, &CommandChannel::signalSavToTcpSocket, this, &FENDRA::signalSavToTcpSocket);
@@ -641,14 +740,10 @@ void FENDRA::initWebSocket()
 AuthInfo FENDRA::channelReport() const
 {
     AuthInfo info;
-    ParamStore box;
-    const QStringList identity =
-            box.readParams(boxfile::fileName, {boxfile::ACCOUNT, boxfile::NUMEROSERIE, boxfile::SHORTCODE});
-    if (identity.size() == 3) {
-        info.account = identity.at(0);
-        info.serialNumber = identity.at(1);
-        info.shortCode = identity.at(2);
-    }
+    const DeviceIdentity identity = DeviceIdentity::read();
+    info.account = identity.account;
+    info.serialNumber = identity.serial;
+    info.shortCode = getParamCrypt(boxfile::SHORTCODE, boxfile::fileName);
     info.system = classVersion::System();
     info.code = classVersion::Code();
     info.width = m_Largeur;
@@ -656,8 +751,15 @@ AuthInfo FENDRA::channelReport() const
     info.osVersion = QSysInfo::productVersion();
     info.version = m_labelVersion->text();
     info.bytesPerSecond = m_flags.m_FLAG_VitesseFichier;
-    // The sensor texts and the network identity (IP, MAC, connection type)
-    // join when the monitoring objects and the identity step keep them.
+    if (m_sensor) {
+        info.usb = m_sensor->usb();
+        info.temp = m_sensor->temp();
+        info.disk = m_sensor->disk();
+        info.ram = m_sensor->ram();
+    }
+    info.ip = m_cycle.m_IpAdress;
+    info.mac = m_cycle.m_MacAdress;
+    // The connection type joins when the identity step keeps it.
     return info;
 }
 
@@ -680,13 +782,6 @@ void FENDRA::sendWebSocketSystem() { m_channel.sendWebSocketSystem(); }
 void FENDRA::sendWebSocketState() { m_channel.sendWebSocketState(); }
 
 // ---- Later machines: each keeps the cycle moving until its own helper lands ----
-
-void FENDRA::slotEnvoiFichierConfig()
-{
-    standIn("slotEnvoiFichierConfig");
-    m_timerConfig->stop();
-    startGuide();
-}
 
 void FENDRA::GuideAppairageV2()
 {
@@ -724,19 +819,14 @@ bool FENDRA::checkPowerTime()
     return false;
 }
 void FENDRA::loadPowerTime() { standIn("loadPowerTime"); }
-void FENDRA::sendStatus() { standIn("sendStatus"); }
-void FENDRA::slotGetHttpCommandRemote() { standIn("slotGetHttpCommandRemote"); }
 void FENDRA::slotAssociationRetourPost(bool, QString) { standIn("slotAssociationRetourPost"); }
 void FENDRA::slotInfoPlayerRetourPost(QString, QString, QString, QString, QString, QString)
 {
     standIn("slotInfoPlayerRetourPost");
 }
 void FENDRA::slotInfoNewSerial(QString, QString, QString) { standIn("slotInfoNewSerial"); }
-void FENDRA::slotActivityDownload(int) { standIn("slotActivityDownload"); }
 void FENDRA::slotVerificationResolution() { standIn("slotVerificationResolution"); }
 void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
-void FENDRA::slotNewTicketFromNFC() { standIn("slotNewTicketFromNFC"); }
-void FENDRA::slotBarCode(QString, QString) { standIn("slotBarCode"); }
 
 
 bool FENDRA::SendSystemCommand(const QString &command)

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "commandchannel.h"
+#include "configpush.h"
 #include "datatree.h"
 #include "paramstore.h"
+#include "remotecommandpoll.h"
 #include "syncwindowlayout.h"
 #include "transferflags.h"
 #include "updatecycle.h"
@@ -21,6 +23,8 @@
 #include <functional>
 #include <memory>
 
+class API_SCREENSHOT_VIEW;
+class API_SENSOR;
 class Controller;
 class PacFetcher;
 class QFrame;
@@ -88,6 +92,9 @@ public:
     void sendWebSocketSystem();
     void sendWebSocketState();
 
+    // The MD5 of a whole file, 32 upper-case hexadecimal digits.
+    static QString fileChecksum(const QString &path);
+
     // What the quit button runs once confirmed; tests replace it.
     void setQuitHook(std::function<void()> hook) { m_quit = std::move(hook); }
 
@@ -101,6 +108,11 @@ public:
     QNetworkAccessManager *networkManager() const { return m_network; }
     ParamStore &boxStore() { return m_boxStore; }
     ParamStore &playerStore() { return m_playerStore; }
+    API_SENSOR *sensor() const { return m_sensor; }
+    API_SCREENSHOT_VIEW *screenshotView() const { return m_screenshotView; }
+    RemoteCommandPoll &remoteCommands() { return m_remoteCommand; }
+    ConfigPush &configPush() { return m_configPush; }
+    int indice_FastRestart = 0;
     TimerProcess *delay(int index) const;
     const SyncWindowLayout &layoutSizes() const { return m_layout; }
     int m_Largeur = 0;
@@ -269,6 +281,9 @@ private:
     void startGuide();
     // The device as the command channel reports it.
     AuthInfo channelReport() const;
+    // Asks the transfer thread for an upload into the device folder of the
+    // box file's current account and serial.
+    void requestUpload(const serverexchange::UploadTarget &target);
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;
@@ -345,6 +360,10 @@ private:
     PacFetcher *m_pac = nullptr;
     UpdateCycle m_cycle;
     DataTree m_tree;
+    RemoteCommandPoll m_remoteCommand;
+    ConfigPush m_configPush;
+    API_SENSOR *m_sensor = nullptr;
+    API_SCREENSHOT_VIEW *m_screenshotView = nullptr;
     CommandChannel m_channel;
 
     // Window state.

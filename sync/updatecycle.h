@@ -35,6 +35,17 @@ public:
     quint8 m_checkNow = 0;
     int m_screenOffByServer = 0;
 
+    // Reported to the server: 0 checking, 1 new files found, 2 installed.
+    int m_state = 0;
+    // Ticks waited for a transfer; a download in progress restarts them.
+    int m_waitTicks = 0;
+    // The download that the next download step asks for.
+    QString m_urlDownload;
+    QString m_downloadDestination;
+    // The network identity found at the identity step.
+    QString m_IpAdress;
+    QString m_MacAdress;
+
     // The external MD5 process: 0 idle, 1 running, 2 done; its last result.
     int m_md5ProcessState = 0;
     QString m_md5ProcessResult;

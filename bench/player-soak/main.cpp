@@ -22,6 +22,7 @@
 #include <QtWebView/QtWebView>
 
 #include <sys/resource.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <memory>
@@ -73,6 +74,16 @@ public:
     qint64 slides = 0;
 public slots:
     void slideChanged() { ++slides; }
+};
+
+// Receives zone 1's elapsed time as the player does.
+class ElapsedReceiver : public QObject
+{
+    Q_OBJECT
+public:
+    qint64 received = 0;
+public slots:
+    void tempsEcoule(int) { ++received; }
 };
 
 std::unique_ptr<QQuickView> showScreen(QObject **root)
@@ -144,6 +155,9 @@ int main(int argc, char **argv)
     QTemporaryDir device;
     qputenv("KORVO_DATA_DIR", device.path().toLocal8Bit());
     qputenv("KORVO_PLATFORM", "ubuntu");
+    // The web engine refuses to start its sandbox as root (CI machines run as root).
+    if (::geteuid() == 0 && qEnvironmentVariableIsEmpty("QTWEBENGINE_DISABLE_SANDBOX"))
+        qputenv("QTWEBENGINE_DISABLE_SANDBOX", "1");
     QtWebView::initialize();
     QApplication app(argc, argv);
     registerPlayerQmlTypes();
@@ -225,6 +239,12 @@ int main(int argc, char **argv)
 
     const double idle = idleCpuPercent(root, pictures.first(), idleSeconds);
     std::printf("static picture: %.2f %% of one core; empty scene in the same window: %.2f %%\n", idle, baseline);
+    // The player receives zone 1's elapsed time every 10 ms; measured the same way.
+    ElapsedReceiver receiver;
+    QObject::connect(root, SIGNAL(qmlSignalTempsEcoule(int)), &receiver, SLOT(tempsEcoule(int)));
+    const double followed = idleCpuPercent(root, pictures.first(), idleSeconds);
+    std::printf("static picture with a receiver of its elapsed time (as in the player): %.2f %% of one core "
+                "(%lld values received)\n", followed, receiver.received);
     return 0;
 }
 

@@ -1,31 +1,37 @@
 // Download and upload throughput of the transfer thread against curl, through
 // the test kit's HTTP server running in a child process on the loopback, and
-// the peak memory of this process.
+// the peak memory of this process. Headless: needs no display.
 //
-//   bench_transfer [download MB] [upload MB]      (defaults 256 and 64)
+//   bench_transfer [large MB] [files] [file KB] [rounds] [upload MB]
+//   (defaults 256, 500, 200, 7 and 64)
+//
+// Each case runs `rounds` alternated pairs (worker first, then curl first) and
+// reports the median and the range. Every run writes new files, with a sync
+// before it so that no run inherits another's dirty pages.
 
 #include "controller.h"
+#include "durability.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
 
 #include <QCoreApplication>
-#include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
 #include <QProcess>
 #include <QTextStream>
-#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <unistd.h>
 
 namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-bool writePatternFile(const QString &path, qint64 megabytes)
+bool writePatternFile(const QString &path, qint64 bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly))
@@ -33,10 +39,12 @@ bool writePatternFile(const QString &path, qint64 megabytes)
     QByteArray block(1024 * 1024, Qt::Uninitialized);
     for (int i = 0; i < block.size(); ++i)
         block[i] = char((i * 131) & 0xff);
-    for (qint64 i = 0; i < megabytes; ++i) {
+    for (qint64 i = 0; bytes > 0; ++i) {
         block[0] = char(i);
-        if (f.write(block) != block.size())
+        const qint64 n = qMin<qint64>(bytes, block.size());
+        if (f.write(block.constData(), n) != n)
             return false;
+        bytes -= n;
     }
     return true;
 }
@@ -54,45 +62,98 @@ qint64 peakRssKb()
     return -1;
 }
 
-// Each run starts with no dirty pages left by the one before.
-void settle()
+// Seconds a program takes, or -1 when it fails.
+double runSeconds(const QString &program, const QStringList &arguments)
 {
-    ::sync();
-}
-
-double curlSeconds(const QStringList &arguments)
-{
-    settle();
     QElapsedTimer clock;
     clock.start();
-    QProcess curl;
-    curl.start(QStringLiteral("curl"), arguments);
-    if (!curl.waitForFinished(600000) || curl.exitCode() != 0) {
-        std::fprintf(stderr, "curl failed: %s\n", curl.readAllStandardError().constData());
+    QProcess process;
+    process.start(program, arguments);
+    if (!process.waitForFinished(600000) || process.exitCode() != 0) {
+        std::fprintf(stderr, "%s failed: %s\n", qPrintable(program), process.readAllStandardError().constData());
         return -1;
     }
     return clock.elapsed() / 1000.0;
 }
 
-// Seconds from the request to the final status of the flag, or -1 on failure.
-double workerSeconds(Controller &controller, const QString &flag, const std::function<void()> &request)
+// Downloads urls one after the other (the next request once the previous one
+// reported 2), as the update cycle does; seconds until the last one ended, or -1.
+double workerSeconds(Controller &controller, const QStringList &urls, const QString &folder, bool deferred)
 {
     QEventLoop loop;
-    int result = 0;
+    int next = 0;
+    bool failed = false;
+    const auto request = [&] {
+        if (deferred)
+            emit controller.signalurltodownloadDeferred(urls.at(next), folder, 0);
+        else
+            emit controller.signalurltodownload(urls.at(next), folder, 0);
+        ++next;
+    };
     auto connection = QObject::connect(&controller, &Controller::signalHTTPStatus, &loop,
                                        [&](const QString &name, int value) {
-                                           if (name == flag && value >= 2) {
-                                               result = value;
+                                           if (name != QLatin1String("m_FLAG_FichierTelecharge") || value < 2)
+                                               return;
+                                           failed = failed || value != 2;
+                                           if (failed || next == urls.size())
                                                loop.quit();
-                                           }
+                                           else
+                                               request();
                                        });
-    settle();
     QElapsedTimer clock;
     clock.start();
     request();
     loop.exec();
     QObject::disconnect(connection);
+    return failed ? -1 : clock.elapsed() / 1000.0;
+}
+
+double uploadSeconds(Controller &controller)
+{
+    QEventLoop loop;
+    int result = 0;
+    auto connection = QObject::connect(&controller, &Controller::signalHTTPStatus, &loop,
+                                       [&](const QString &name, int value) {
+                                           if (name == QLatin1String("m_FLAG_FichierEnvoye") && value >= 2) {
+                                               result = value;
+                                               loop.quit();
+                                           }
+                                       });
+    QElapsedTimer clock;
+    clock.start();
+    emit controller.signalurltoUpload(QStringLiteral("x/up.bin"), QStringLiteral("DATA/up.bin"), QString(), 2);
+    loop.exec();
+    QObject::disconnect(connection);
     return result == 2 ? clock.elapsed() / 1000.0 : -1;
+}
+
+struct Series
+{
+    QList<double> values;
+    bool failed = false;
+    void add(double seconds)
+    {
+        failed = failed || seconds < 0;
+        values.append(seconds);
+    }
+    double median() const
+    {
+        QList<double> v = values;
+        std::sort(v.begin(), v.end());
+        return v.isEmpty() ? 0 : (v.size() % 2 ? v.at(v.size() / 2) : (v.at(v.size() / 2 - 1) + v.at(v.size() / 2)) / 2);
+    }
+    double low() const { return values.isEmpty() ? 0 : *std::min_element(values.begin(), values.end()); }
+    double high() const { return values.isEmpty() ? 0 : *std::max_element(values.begin(), values.end()); }
+};
+
+QString line(const char *name, const Series &s, double reference)
+{
+    return QStringLiteral("  %1 median %2 s (%3 - %4 s), %5x the worker's time")
+        .arg(QLatin1String(name), -24)
+        .arg(s.median(), 0, 'f', 3)
+        .arg(s.low(), 0, 'f', 3)
+        .arg(s.high(), 0, 'f', 3)
+        .arg(s.median() / reference, 0, 'f', 2);
 }
 
 int serve(const QString &folder)
@@ -121,18 +182,26 @@ int main(int argc, char **argv)
         QCoreApplication app(argc, argv);
         return serve(QString::fromLocal8Bit(argv[2]));
     }
-    QApplication app(argc, argv);
+    QCoreApplication app(argc, argv);
     qInstallMessageHandler(quiet); // the device logs nothing to the console either
-    const qint64 downloadMb = argc > 1 ? QByteArray(argv[1]).toLongLong() : 256;
-    const qint64 uploadMb = argc > 2 ? QByteArray(argv[2]).toLongLong() : 64;
+    const auto argument = [&](int i, qint64 fallback) { return argc > i ? QByteArray(argv[i]).toLongLong() : fallback; };
+    const qint64 largeMb = argument(1, 256);
+    const int fileCount = int(argument(2, 500));
+    const qint64 fileKb = argument(3, 200);
+    const int rounds = int(qMax<qint64>(1, argument(4, 7)));
+    const qint64 uploadMb = argument(5, 64);
 
     TempDataDir data;
     const QString served = data.root() + QStringLiteral("/served");
     QDir().mkpath(served);
-    const qint64 smallMb = qMax<qint64>(1, downloadMb / 4);
-    if (!writePatternFile(served + QStringLiteral("/small.bin"), smallMb)
-        || !writePatternFile(served + QStringLiteral("/big.bin"), downloadMb)
-        || !writePatternFile(data.dataFile(QStringLiteral("DATA/up.bin")), uploadMb)) {
+    bool written = writePatternFile(served + QStringLiteral("/big.bin"), largeMb * 1024 * 1024)
+        && writePatternFile(data.dataFile(QStringLiteral("DATA/up.bin")), uploadMb * 1024 * 1024);
+    QStringList setNames;
+    for (int i = 0; i < fileCount && written; ++i) {
+        setNames << QStringLiteral("m%1.jpg").arg(i, 4, 10, QLatin1Char('0'));
+        written = writePatternFile(served + QLatin1Char('/') + setNames.last(), fileKb * 1024);
+    }
+    if (!written) {
         std::fprintf(stderr, "cannot write the test files\n");
         return 1;
     }
@@ -144,73 +213,143 @@ int main(int argc, char **argv)
         return 1;
     }
     const QString base = QStringLiteral("http://127.0.0.1:%1/").arg(QString::fromLatin1(server.readLine().trimmed()));
+    QStringList setUrls;
+    for (const QString &name : qAsConst(setNames))
+        setUrls << base + name;
 
     Controller controller;
     emit controller.signalInfo(base, QStringLiteral("DATA/"), QStringLiteral("B"), QStringLiteral("M"),
                                QStringLiteral("acc"), QStringLiteral("S1"));
     const qint64 rssStart = peakRssKb();
+    const QString scratch = data.root() + QStringLiteral("/curl");
+    int run = 0;
+    // A fresh folder for every run: nobody overwrites a file that a sync just wrote.
+    const auto freshFolder = [&](const QString &under) {
+        const QString name = QStringLiteral("%1/run%2/").arg(under).arg(++run);
+        QDir().mkpath(name);
+        return name;
+    };
+    const auto forget = [](const QString &folder) { QDir(folder).removeRecursively(); };
 
-    const double workerSmall = workerSeconds(controller, QStringLiteral("m_FLAG_FichierTelecharge"), [&] {
-        emit controller.signalurltodownload(base + QStringLiteral("small.bin"), QStringLiteral("DL/"), 0);
-    });
-    const qint64 rssSmall = peakRssKb();
-
-    // Best of three rounds each, alternating which one goes first.
-    // curl alone leaves the file in the page cache; the worker also syncs it to
-    // disk before the rename, so curl followed by "sync -d" is the like-for-like figure.
-    const QString curlFile = data.root() + QStringLiteral("/curl.bin");
-    double curlDown = 1e9, curlSyncedDown = 1e9, workerDown = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        const auto runCurl = [&] {
-            curlDown = qMin(curlDown, curlSeconds({QStringLiteral("-s"), QStringLiteral("-o"), curlFile,
-                                                   base + QStringLiteral("big.bin")}));
-            QElapsedTimer clock;
-            const double plain = curlSeconds({QStringLiteral("-s"), QStringLiteral("-o"), curlFile,
-                                              base + QStringLiteral("big.bin")});
-            clock.start();
-            QProcess::execute(QStringLiteral("sync"), {QStringLiteral("-d"), curlFile});
-            curlSyncedDown = qMin(curlSyncedDown, plain + clock.elapsed() / 1000.0);
+    // One large file: the worker (synced at the commit) against curl alone and
+    // curl followed by a sync of its file.
+    Series largeWorker, largeCurl, largeCurlSync;
+    for (int round = 0; round < rounds; ++round) {
+        const auto worker = [&] {
+            const QString folder = QStringLiteral("DL/large%1/").arg(round);
+            ::sync();
+            largeWorker.add(workerSeconds(controller, {base + QStringLiteral("big.bin")}, folder, false));
+            forget(data.dataFile(folder));
         };
-        const auto runWorker = [&] {
-            workerDown = qMin(workerDown, workerSeconds(controller, QStringLiteral("m_FLAG_FichierTelecharge"), [&] {
-                emit controller.signalurltodownload(base + QStringLiteral("big.bin"), QStringLiteral("DL/"), 0);
-            }));
+        const auto curl = [&] {
+            const QString folder = freshFolder(scratch);
+            const QString file = folder + QStringLiteral("big.bin");
+            ::sync();
+            const double plain = runSeconds(QStringLiteral("curl"), {QStringLiteral("-s"), QStringLiteral("-o"), file,
+                                                                    base + QStringLiteral("big.bin")});
+            const double synced = runSeconds(QStringLiteral("sync"), {QStringLiteral("-d"), file});
+            largeCurl.add(plain);
+            largeCurlSync.add(plain < 0 || synced < 0 ? -1 : plain + synced);
+            forget(folder);
         };
         if (round % 2 == 0) {
-            runCurl();
-            runWorker();
+            worker();
+            curl();
         } else {
-            runWorker();
-            runCurl();
+            curl();
+            worker();
         }
     }
-    const qint64 rssBig = peakRssKb();
+    const qint64 rssLarge = peakRssKb();
 
-    double curlUp = 1e9, workerUp = 1e9;
-    for (int round = 0; round < 3; ++round) {
-        curlUp = qMin(curlUp, curlSeconds({QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"),
-                                           QStringLiteral("-F"), QStringLiteral("file=@") + data.dataFile(QStringLiteral("DATA/up.bin")),
-                                           base + QStringLiteral("upload.php?Upload_Path=x/&Time=000000")}));
-        workerUp = qMin(workerUp, workerSeconds(controller, QStringLiteral("m_FLAG_FichierEnvoye"), [&] {
-            emit controller.signalurltoUpload(QStringLiteral("x/up.bin"), QStringLiteral("DATA/up.bin"), QString(), 2);
-        }));
+    // A content set: many small files over one connection. The worker downloads
+    // them one by one without a sync each and makes the set durable at the end,
+    // as the update cycle does; curl gets them in one run and one sync follows.
+    // The worker with a sync per file is given for comparison.
+    Series setWorker, setWorkerEach, setCurl, setCurlSync;
+    for (int round = 0; round < rounds; ++round) {
+        const auto worker = [&] {
+            const QString folder = QStringLiteral("DL/set%1/").arg(round);
+            ::sync();
+            QElapsedTimer clock;
+            clock.start();
+            const double fetched = workerSeconds(controller, setUrls, folder, true);
+            QStringList files;
+            for (const QString &name : qAsConst(setNames))
+                files << data.dataFile(folder + name);
+            const bool durable = korvo::durability::makeDurable(files);
+            setWorker.add(fetched < 0 || !durable ? -1 : clock.elapsed() / 1000.0);
+            forget(data.dataFile(folder));
+        };
+        const auto workerEach = [&] {
+            const QString folder = QStringLiteral("DL/each%1/").arg(round);
+            ::sync();
+            setWorkerEach.add(workerSeconds(controller, setUrls, folder, false));
+            forget(data.dataFile(folder));
+        };
+        const auto curl = [&] {
+            const QString folder = freshFolder(scratch);
+            QStringList arguments{QStringLiteral("-s")};
+            QStringList files;
+            for (int i = 0; i < setNames.size(); ++i) {
+                files << folder + setNames.at(i);
+                arguments << QStringLiteral("-o") << files.last() << setUrls.at(i);
+            }
+            ::sync();
+            const double plain = runSeconds(QStringLiteral("curl"), arguments);
+            const double synced = runSeconds(QStringLiteral("sync"), QStringList{QStringLiteral("-d")} + files
+                                                                         + QStringList{folder});
+            setCurl.add(plain);
+            setCurlSync.add(plain < 0 || synced < 0 ? -1 : plain + synced);
+            forget(folder);
+        };
+        if (round % 2 == 0) {
+            worker();
+            curl();
+            workerEach();
+        } else {
+            workerEach();
+            curl();
+            worker();
+        }
+    }
+    const qint64 rssSet = peakRssKb();
+
+    Series upWorker, upCurl;
+    for (int round = 0; round < qMin(rounds, 3); ++round) {
+        upCurl.add(runSeconds(QStringLiteral("curl"),
+                              // No "Expect: 100-continue": curl would wait a second for an answer the server never sends.
+                              {QStringLiteral("-s"), QStringLiteral("-H"), QStringLiteral("Expect:"), QStringLiteral("-o"),
+                               QStringLiteral("/dev/null"), QStringLiteral("-F"),
+                               QStringLiteral("file=@") + data.dataFile(QStringLiteral("DATA/up.bin")),
+                               base + QStringLiteral("upload.php?Upload_Path=x/&Time=000000")}));
+        upWorker.add(uploadSeconds(controller));
     }
     const qint64 rssEnd = peakRssKb();
     server.kill();
     server.waitForFinished();
 
-    const bool same = QFile(data.dataFile(QStringLiteral("DL/big.bin"))).size() == downloadMb * 1024 * 1024;
-    if (workerSmall < 0 || workerDown < 0 || workerUp < 0 || curlDown < 0 || curlUp < 0 || !same) {
+    if (largeWorker.failed || largeCurl.failed || largeCurlSync.failed || setWorker.failed || setWorkerEach.failed
+        || setCurl.failed || setCurlSync.failed || upWorker.failed || upCurl.failed) {
         std::fprintf(stderr, "a transfer failed\n");
         return 1;
     }
     QTextStream out(stdout);
-    out << "download " << downloadMb << " MB: worker " << downloadMb / workerDown << " MB/s, curl "
-        << downloadMb / curlDown << " MB/s, ratio " << curlDown / workerDown << "; curl + sync "
-        << downloadMb / curlSyncedDown << " MB/s, ratio " << curlSyncedDown / workerDown << "\n";
-    out << "upload " << uploadMb << " MB: worker " << uploadMb / workerUp << " MB/s, curl " << uploadMb / curlUp
-        << " MB/s, ratio " << curlUp / workerUp << "\n";
-    out << "peak RSS kB: before transfers " << rssStart << ", after " << smallMb << " MB download " << rssSmall
-        << ", after " << downloadMb << " MB downloads " << rssBig << ", after uploads " << rssEnd << "\n";
+    out << "download of one " << largeMb << " MB file, " << rounds << " alternated pairs; worker "
+        << largeMb / largeWorker.median() << " MB/s\n"
+        << line("worker", largeWorker, largeWorker.median()) << "\n"
+        << line("curl", largeCurl, largeWorker.median()) << "\n"
+        << line("curl + sync of the file", largeCurlSync, largeWorker.median()) << "\n"
+        << "  speed against curl: " << largeCurl.median() / largeWorker.median() << "\n";
+    out << "download of " << fileCount << " files of " << fileKb << " KB, " << rounds << " alternated rounds\n"
+        << line("worker, one set sync", setWorker, setWorker.median()) << "\n"
+        << line("worker, sync per file", setWorkerEach, setWorker.median()) << "\n"
+        << line("curl", setCurl, setWorker.median()) << "\n"
+        << line("curl + sync of the set", setCurlSync, setWorker.median()) << "\n"
+        << "  worker time against curl + sync: " << setWorker.median() / setCurlSync.median() << "\n";
+    out << "upload " << uploadMb << " MB: worker " << uploadMb / upWorker.median() << " MB/s, curl "
+        << uploadMb / upCurl.median() << " MB/s, speed against curl " << upCurl.median() / upWorker.median() << "\n";
+    out << "peak RSS kB: before transfers " << rssStart << ", after the " << largeMb << " MB downloads " << rssLarge
+        << ", after the sets " << rssSet << ", after uploads " << rssEnd << "\n";
     return 0;
 }

@@ -10,6 +10,7 @@ private slots:
     void intervalWrites();
     void firesOnceAndKeepsCounting();
     void newIntervalRestartsRunningPeriod();
+    void ticksOnlyWhileFollowed();
 };
 
 void TestStopwatch::intervalWrites_data()
@@ -80,6 +81,26 @@ void TestStopwatch::newIntervalRestartsRunningPeriod()
     stopwatch.settimeInterval(1000);
     QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 1, 5000);
     QVERIFY2(clock.elapsed() >= rewrittenAt + 1000, qPrintable(QString::number(clock.elapsed())));
+}
+
+void TestStopwatch::ticksOnlyWhileFollowed()
+{
+    API_TIMER stopwatch;
+    stopwatch.settimeInterval(60000);
+    stopwatch.start();
+    QVERIFY(!stopwatch.isTicking()); // nobody follows: no wake-up every 10 ms
+
+    {
+        QSignalSpy ticks(&stopwatch, &API_TIMER::timerFinishElapsedChanged);
+        QVERIFY(stopwatch.isTicking());
+        QTRY_VERIFY_WITH_TIMEOUT(ticks.count() >= 3, 5000);
+        QVERIFY(stopwatch.elapsedTimeValue() > 0);
+    }
+    QTRY_VERIFY(!stopwatch.isTicking()); // stops at its next tick once the receiver is gone
+    const int unfollowed = stopwatch.elapsedTimeValue();
+    QTRY_VERIFY_WITH_TIMEOUT(stopwatch.elapsedTimeValue() > unfollowed, 5000); // still read as it runs
+    stopwatch.stop();
+    QVERIFY(!stopwatch.isRunning());
 }
 
 QTEST_GUILESS_MAIN(TestStopwatch)

@@ -23,6 +23,7 @@ class TestProxy : public QObject
 private slots:
     void pacAnswers_data();
     void pacAnswers();
+    void pacAnswerFollowsTheFile();
     void answerParsing_data();
     void answerParsing();
     void fixedProxies_data();
@@ -75,6 +76,29 @@ void TestProxy::pacAnswers()
     TempDataDir tmp(QStringLiteral("windows"));
     tmp.writeFile(tmp.dataFile("DATA/proxy-vqz.pac"), pacAnswering(body));
     QCOMPARE(proxyForUrl(host), expected);
+}
+
+void TestProxy::pacAnswerFollowsTheFile()
+{
+    // Answers are kept per host while the file stays the same; a new file is asked again,
+    // even one of the same size written within the same clock tick.
+    TempDataDir tmp(QStringLiteral("windows"));
+    const QString pac = tmp.dataFile("DATA/proxy-vqz.pac");
+    tmp.writeFile(pac, pacAnswering("return host == \"a.org\" ? \"PROXY one.shop:1\" : \"DIRECT\";"));
+    QCOMPARE(proxyForUrl(QStringLiteral("a.org")), QStringLiteral("one.shop:1"));
+    QCOMPARE(proxyForUrl(QStringLiteral("b.org")), QString());
+    QCOMPARE(proxyForUrl(QStringLiteral("a.org")), QStringLiteral("one.shop:1"));
+
+    QFile file(pac);
+    const QDateTime before = QFileInfo(pac).lastModified();
+    tmp.writeFile(pac, pacAnswering("return host == \"a.org\" ? \"PROXY two.shop:2\" : \"DIRECT\";"));
+    QVERIFY(file.open(QIODevice::ReadWrite));
+    QVERIFY(file.setFileTime(before, QFileDevice::FileModificationTime));
+    file.close();
+    QCOMPARE(proxyForUrl(QStringLiteral("a.org")), QStringLiteral("two.shop:2"));
+
+    QFile::remove(pac);
+    QCOMPARE(proxyForUrl(QStringLiteral("a.org")), QString());
 }
 
 void TestProxy::answerParsing_data()

@@ -1,10 +1,12 @@
 #include "classversion.h"
 #include "clock.h"
 #include "controller.h"
+#include "durability.h"
 #include "filesizelimit.h"
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testhttpserver.h"
+#include "settings.h"
 #include "worker.h"
 
 #include <QCryptographicHash>
@@ -36,6 +38,35 @@ int freePort()
     return probe.serverPort(); // closed again when probe goes away
 }
 
+// Every file and folder sync, as the transfer thread and the callers make them.
+class SyncRecorder
+{
+public:
+    using Target = korvo::durability::Target;
+    SyncRecorder()
+    {
+        korvo::durability::setObserver([this](Target target, const QString &path) {
+            QMutexLocker guard(&m_lock);
+            m_seen.append({target, QDir::cleanPath(path)});
+        });
+    }
+    ~SyncRecorder() { korvo::durability::setObserver({}); }
+    QStringList paths(Target target)
+    {
+        QMutexLocker guard(&m_lock);
+        QStringList result;
+        for (const auto &s : qAsConst(m_seen)) {
+            if (s.first == target)
+                result.append(s.second);
+        }
+        return result;
+    }
+
+private:
+    QMutex m_lock;
+    QList<QPair<Target, QString>> m_seen;
+};
+
 TransferOptions quickOptions()
 {
     TransferOptions options = TransferOptions::player();
@@ -62,6 +93,9 @@ private slots:
     void downloadFails();
     void downloadToFullDisk();
     void redirectIsFollowed();
+    void downloadIsDurableWhenItEnds();
+    void deferredSetIsSyncedByItsCaller();
+    void folderRemovedBetweenDownloads();
     void urlWithoutFileName();
     void unsafeTargetsAreRefused_data();
     void unsafeTargetsAreRefused();
@@ -69,8 +103,11 @@ private slots:
     void upload();
     void uploadFails_data();
     void uploadFails();
-    void uploadStallLeavesDownloadRunning();
+    void watchdogsAreSeparate_data();
+    void watchdogsAreSeparate();
     void serviceOptions();
+    void connectivityFlag_data();
+    void connectivityFlag();
     void tls();
     void proxyFromConfiguration();
     void deletingControllerJoinsThread();
@@ -281,6 +318,84 @@ void TestTransfer::downloadToFullDisk()
     QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/MEDIA")).entryList(QDir::Files), QStringList{QStringLiteral("b.jpg")});
 }
 
+void TestTransfer::downloadIsDurableWhenItEnds()
+{
+    // Large enough to be written back to disk while it arrives, into folders that do not exist yet.
+    const QByteArray body = pattern(9 * 1024 * 1024 + 123);
+    m_server->route("/media/big.mp4", TestHttpRoute::ok(body));
+    SyncRecorder syncs;
+
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("media/big.mp4")), QStringLiteral("DATA/NEW/DEEP/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 20000);
+
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    const QString data = QDir::cleanPath(m_data->dataDir());
+    const QString file = data + QStringLiteral("/DATA/NEW/DEEP/big.mp4");
+    QCOMPARE(TempDataDir::readFile(file), body);
+    QCOMPARE(QDir(data + QStringLiteral("/DATA/NEW/DEEP")).entryList(QDir::Files), QStringList{QStringLiteral("big.mp4")});
+    // By the time 2 arrives, the data, its name and the new folders' names are on disk.
+    QCOMPARE(syncs.paths(SyncRecorder::Target::File), QStringList{file});
+    const QStringList folders = syncs.paths(SyncRecorder::Target::Folder);
+    for (const QString &folder : {QStringLiteral("/DATA/NEW/DEEP"), QStringLiteral("/DATA/NEW"), QStringLiteral("/DATA"), QString()})
+        QVERIFY2(folders.contains(data + folder), qPrintable(folders.join(QLatin1Char(' '))));
+}
+
+void TestTransfer::deferredSetIsSyncedByItsCaller()
+{
+    const QList<QPair<QString, QString>> set{{QStringLiteral("a.jpg"), QStringLiteral("DATA/SET/")},
+                                             {QStringLiteral("b.mp4"), QStringLiteral("DATA/SET/")},
+                                             {QStringLiteral("c.png"), QStringLiteral("DATA/SET/SUB/")}};
+    SyncRecorder syncs;
+    QStringList files;
+    for (int i = 0; i < set.size(); ++i) {
+        const QByteArray body = pattern(30000 + i);
+        m_server->route("/m/" + set.at(i).first.toUtf8(), TestHttpRoute::ok(body));
+        m_statuses.clear();
+        emit m_controller->signalurltodownloadDeferred(m_server->url(QStringLiteral("m/") + set.at(i).first),
+                                                       set.at(i).second, 0);
+        QTRY_VERIFY(ended(kDownload));
+        QCOMPARE(m_statuses, (QList<Status>{{kDownload, 1}, {kConnect, 2}, {kDownload, 2}}));
+        files << QDir::cleanPath(m_data->dataDir() + set.at(i).second + set.at(i).first);
+        QCOMPARE(TempDataDir::readFile(files.last()), body);
+    }
+    QCOMPARE(QDir(m_data->dataDir() + QStringLiteral("DATA/SET")).entryList(QDir::Files),
+             (QStringList{QStringLiteral("a.jpg"), QStringLiteral("b.mp4")}));
+    // The transfer thread left the syncing to the caller...
+    QVERIFY(syncs.paths(SyncRecorder::Target::File).isEmpty());
+    QVERIFY(syncs.paths(SyncRecorder::Target::Folder).isEmpty());
+
+    // ...whose one call covers every file and every folder on the way to them.
+    QVERIFY(korvo::durability::makeDurable(files));
+    QStringList synced = syncs.paths(SyncRecorder::Target::File);
+    QStringList expected = files;
+    synced.sort();
+    expected.sort();
+    QCOMPARE(synced, expected);
+    const QString data = QDir::cleanPath(m_data->dataDir());
+    const QStringList folders = syncs.paths(SyncRecorder::Target::Folder);
+    for (const QString &folder : {QStringLiteral("/DATA/SET/SUB"), QStringLiteral("/DATA/SET"), QStringLiteral("/DATA"), QString()})
+        QVERIFY2(folders.contains(data + folder), qPrintable(folders.join(QLatin1Char(' '))));
+
+    // A file of the set that is not there is reported, not passed over.
+    QTest::ignoreMessage(QtWarningMsg, QRegularExpression(QStringLiteral("gone\\.jpg")));
+    QVERIFY(!korvo::durability::makeDurable(files + QStringList{data + QStringLiteral("/DATA/SET/gone.jpg")}));
+}
+
+void TestTransfer::folderRemovedBetweenDownloads()
+{
+    m_server->route("/x/one.txt", TestHttpRoute::ok("one"));
+    m_server->route("/x/two.txt", TestHttpRoute::ok("two"));
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("x/one.txt")), QStringLiteral("DATA/TMPDL/"), 0);
+    QTRY_VERIFY(ended(kDownload));
+    QVERIFY(QDir(m_data->dataDir() + QStringLiteral("DATA/TMPDL")).removeRecursively()); // installed elsewhere
+
+    m_statuses.clear();
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("x/two.txt")), QStringLiteral("DATA/TMPDL/"), 0);
+    QTRY_VERIFY(ended(kDownload));
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QCOMPARE(TempDataDir::readFile(m_data->dataDir() + QStringLiteral("DATA/TMPDL/two.txt")), QByteArray("two"));
+}
+
 void TestTransfer::redirectIsFollowed()
 {
     const QByteArray body = pattern(5000);
@@ -426,14 +541,34 @@ void TestTransfer::uploadFails()
     QCOMPARE(m_server->requests().size(), reachesServer ? 1 : 0);
 }
 
-void TestTransfer::uploadStallLeavesDownloadRunning()
+void TestTransfer::watchdogsAreSeparate_data()
 {
+    QTest::addColumn<bool>("service");
+    QTest::addColumn<bool>("slowDownload");
+    QTest::newRow("player, upload stalls during a download") << false << true;
+    QTest::newRow("service, upload stalls during a download") << true << true;
+    QTest::newRow("service, upload stalls after a download") << true << false;
+}
+
+void TestTransfer::watchdogsAreSeparate()
+{
+    // Each kind ends on its own watchdog: a stalled upload never ends a
+    // download, and a download's end leaves the upload's watchdog running.
+    QFETCH(bool, service);
+    QFETCH(bool, slowDownload);
+    if (service) {
+        TransferOptions options = TransferOptions::service(m_server->baseUrl());
+        options.firstArmMs = kWatchdogMs;
+        options.progressArmMs = kWatchdogMs;
+        makeController(options);
+    }
     TestHttpRoute silent = TestHttpRoute::ok("OK");
     silent.delayMs = 60000;
     m_server->route("/upload.php", silent);
-    TestHttpRoute slow = TestHttpRoute::ok(pattern(60000));
-    slow.bytesPerSecond = 30000; // two seconds, with progress all along
-    m_server->route("/slow.bin", slow);
+    TestHttpRoute download = TestHttpRoute::ok(pattern(60000));
+    if (slowDownload)
+        download.bytesPerSecond = 30000; // two seconds, with progress all along
+    m_server->route("/slow.bin", download);
     m_data->writeFile(m_data->dataFile(QStringLiteral("DATA/up.txt")), "hello");
 
     emit m_controller->signalInfo(m_server->baseUrl(), QStringLiteral("DATA/"), QStringLiteral("B"), QStringLiteral("M"),
@@ -449,8 +584,8 @@ void TestTransfer::uploadStallLeavesDownloadRunning()
 
 void TestTransfer::serviceOptions()
 {
-    // The companion service's set: a long first arm, a short re-arm, the speed
-    // flag for any size, and one watchdog for both kinds.
+    // The companion service's set: a long first arm, a short re-arm, and the
+    // speed flag for any size.
     TransferOptions service = TransferOptions::service(m_server->baseUrl());
     service.firstArmMs = 1500;
     service.progressArmMs = kWatchdogMs;
@@ -471,6 +606,63 @@ void TestTransfer::serviceOptions()
     emit m_controller->signalurltodownload(m_server->url(QStringLiteral("stalls.bin")), QStringLiteral("DATA/MEDIA/"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
     QCOMPARE(values(kDownload), (QList<int>{1, 3}));
+}
+
+void TestTransfer::connectivityFlag_data()
+{
+    // Steps: D download, T download of the remote command file (type 2),
+    // U upload; "+" works, "-" fails. Expected: the flag after each step,
+    // "." when the step wrote nothing.
+    QTest::addColumn<QString>("brand");
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QStringList>("flags");
+
+    QTest::newRow("first failure, then changes only")
+        << "VELTRANO" << QStringList{"D-", "D-", "D+", "U+", "U-", "D+"} << QStringList{"3", ".", "0", ".", "3", "0"};
+    QTest::newRow("first transfer works") << "VELTRANO Display" << QStringList{"D+", "D+"} << QStringList{"0", "."};
+    QTest::newRow("failed command file counts for nothing")
+        << "VELTRANO" << QStringList{"T-", "D-", "T-", "T+"} << QStringList{".", "3", ".", "0"};
+    QTest::newRow("other brand never writes") << "TALVO" << QStringList{"D-", "U+", "D+"} << QStringList{".", ".", "."};
+}
+
+void TestTransfer::connectivityFlag()
+{
+    QFETCH(QString, brand);
+    QFETCH(QStringList, steps);
+    QFETCH(QStringList, flags);
+
+    TransferOptions options = TransferOptions::service(m_server->baseUrl());
+    makeController(options);
+    m_server->route("/good.txt", TestHttpRoute::ok("good"));
+    m_server->route("/upload.php", TestHttpRoute::ok("OK"));
+    m_data->writeFile(m_data->dataFile(QStringLiteral("DATA/up.txt")), "hello");
+    emit m_controller->signalInfo(m_server->baseUrl(), QStringLiteral("DATA/"), brand, QStringLiteral("M"),
+                                  QStringLiteral("acc"), QStringLiteral("S1"));
+    const QString commandFile = QStringLiteral("DATA/WARDEL.txt");
+
+    for (int i = 0; i < steps.size(); ++i) {
+        const QString step = steps.at(i);
+        const bool works = step.endsWith(QLatin1Char('+'));
+        const bool upload = step.startsWith(QLatin1Char('U'));
+        if (brand.startsWith(QLatin1String("VELTRANO")))
+            QVERIFY(setParam(QStringLiteral("#777#"), QStringLiteral("."), commandFile));
+        m_statuses.clear();
+        if (upload) {
+            m_server->route("/upload.php", works ? TestHttpRoute::ok("OK") : TestHttpRoute::statusOnly(500));
+            emit m_controller->signalurltoUpload(QStringLiteral("up.txt"), QStringLiteral("DATA/up.txt"), QString(), 1, 0);
+            QTRY_VERIFY(ended(kUpload));
+        } else {
+            const QString url = m_server->url(works ? QStringLiteral("good.txt") : QStringLiteral("missing.txt"));
+            emit m_controller->signalurltodownload(url, QStringLiteral("DATA/MEDIA/"), step.startsWith(QLatin1Char('T')) ? 2 : 0);
+            QTRY_VERIFY(ended(kDownload));
+        }
+        // The flag is recorded before the end is reported.
+        const QString expected = flags.at(i);
+        if (brand.startsWith(QLatin1String("VELTRANO")))
+            QVERIFY2(getParam(QStringLiteral("#777#"), commandFile) == expected, qPrintable(step + " at " + QString::number(i)));
+        else
+            QVERIFY(!QFileInfo::exists(m_data->dataDir() + commandFile));
+    }
 }
 
 void TestTransfer::tls()

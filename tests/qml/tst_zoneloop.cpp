@@ -1,5 +1,8 @@
 #include "screenfixture.h"
 
+#include "api_timer.h"
+#include "slideelapsedtime.h"
+
 #include "tempdatadir.h"
 
 #include <QElapsedTimer>
@@ -7,6 +10,14 @@
 #include <QQuickItem>
 #include <QSignalSpy>
 #include <QtTest>
+
+// Stands for the root screen: receives the zone's elapsed time.
+class ElapsedRelay : public QObject
+{
+    Q_OBJECT
+signals:
+    void qmlSignalTempsEcoule(int tps);
+};
 
 // One zone playing its slides on real (short) timers.
 class TestZoneLoop : public QObject
@@ -24,6 +35,7 @@ private slots:
     void zoneWithNothingInItsWindowsStops();
     void endOfLoopReport();
     void remoteCommandFreezesAndResumes();
+    void elapsedTimeTicksOnlyForListeners();
     void stopCancelsTheScheduledStart();
     void pictureWithoutOpacityShowsFully();
 
@@ -390,6 +402,44 @@ void TestZoneLoop::remoteCommandFreezesAndResumes()
     QCOMPARE(slideTimer()->property("interval").toInt(), 3000 - frozen + 800);
     QCOMPARE(m_zone->root()->property("settempsEcoule").toInt(), frozen);
     QTRY_VERIFY(m_zone->root()->property("tempsEcoule").toInt() > frozen);
+    m_zone->call("initStop");
+}
+
+void TestZoneLoop::elapsedTimeTicksOnlyForListeners()
+{
+    setLists({{"playlistType", QStringList{"IMAGE"}},
+              {"playlistDelay", QStringList{"30"}},
+              {"playlistImage", QStringList{fileUrl("IMAGE/e.png", png(Qt::blue))}}});
+    ElapsedRelay relay;
+    m_zone->root()->setProperty("relaisTempsEcoule", QVariant::fromValue<QObject *>(&relay));
+    auto *elapsed = m_zone->root()->findChild<SlideElapsedTime *>();
+    QVERIFY(elapsed);
+    QObject *stopwatch = qvariant_cast<QObject *>(slideTimer()->property("timerModel"));
+    QVERIFY(stopwatch);
+
+    // Nobody follows the time: nothing ticks, and a read still gives the time of the slide.
+    start();
+    QTRY_VERIFY(m_zone->root()->property("slideEnCours").toBool());
+    QVERIFY(!elapsed->isTicking());
+    QVERIFY(!qobject_cast<API_TIMER *>(stopwatch)->isTicking());
+    QTRY_VERIFY(m_zone->root()->property("tempsEcoule").toInt() >= 200);
+    QVERIFY(!elapsed->isTicking());
+    m_zone->call("initStop");
+
+    // With a receiver of the relay, the values go out as the slide runs, resumed time included.
+    QSignalSpy relayed(&relay, &ElapsedRelay::qmlSignalTempsEcoule);
+    m_zone->root()->setProperty("settempsEcoule", 5000);
+    m_zone->root()->setProperty("index", 0);
+    start();
+    QTRY_VERIFY(m_zone->root()->property("slideEnCours").toBool());
+    QVERIFY(elapsed->isTicking());
+    QTRY_VERIFY(!relayed.isEmpty() && relayed.last().at(0).toInt() >= 5200);
+    int previous = 0;
+    for (const QList<QVariant> &values : qAsConst(relayed)) {
+        QVERIFY(values.at(0).toInt() >= previous);
+        previous = values.at(0).toInt();
+    }
+    QVERIFY(previous <= m_zone->root()->property("tempsEcoule").toInt());
     m_zone->call("initStop");
 }
 

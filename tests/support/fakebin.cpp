@@ -23,6 +23,8 @@ FakeBin::~FakeBin()
 {
     qputenv("KORVO_FAKEBIN_LOG", m_oldLog);
     qputenv("KORVO_FAKEBIN_ANSWERS", m_oldAnswers);
+    if (m_pathChanged)
+        qputenv("PATH", m_oldPath);
     QDir(m_dir).removeRecursively();
 }
 
@@ -75,4 +77,26 @@ void FakeBin::setAnswer(const QString &program, const QByteArray &output)
     QFile file(m_answers + '/' + program);
     if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         file.write(output);
+}
+
+void FakeBin::addProgram(const QString &program, const QByteArray &script)
+{
+    const QString bin = m_dir + QStringLiteral("/bin");
+    QDir().mkpath(bin);
+    const QString target = bin + '/' + program;
+    QFile::remove(target);
+    if (script.isEmpty()) {
+        QFile::link(folder() + QStringLiteral("/fake-program"), target);
+    } else {
+        QFile file(target);
+        if (file.open(QIODevice::WriteOnly))
+            file.write(script);
+        file.close();
+        file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    }
+    if (!m_pathChanged) {
+        m_oldPath = qgetenv("PATH");
+        qputenv("PATH", bin.toLocal8Bit() + ':' + m_oldPath);
+        m_pathChanged = true;
+    }
 }

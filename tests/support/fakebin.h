@@ -24,11 +24,17 @@ public:
     void clear();
     void setAnswer(const QString &program, const QByteArray &output);
 
+    // Puts a fake of `program` first on PATH for this fixture's life (for
+    // programs that only some tests fake, so that others find the real one
+    // or none). A script body replaces the recording fake.
+    void addProgram(const QString &program, const QByteArray &script = QByteArray());
+
 private:
     QString m_dir;
     QString m_logFile;
     QString m_answers;
-    QByteArray m_oldLog, m_oldAnswers;
+    QByteArray m_oldLog, m_oldAnswers, m_oldPath;
+    bool m_pathChanged = false;
 };
 
 // Skips nothing and fails loudly: use at the start of a test slot.

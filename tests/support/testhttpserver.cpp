@@ -439,6 +439,8 @@ void TestHttpServer::incomingConnection(qintptr socketDescriptor)
     QTcpSocket *socket = createSocket(socketDescriptor);
     if (!socket)
         return;
+    // Small answers go out at once, not after the peer's delayed acknowledgement.
+    socket->setSocketOption(QAbstractSocket::LowDelayOption, 1);
     m_connections.append(new TestHttpConnection(this, socket));
 }
 

@@ -4,6 +4,7 @@
 #include "controller.h"
 #include "dialogdriver.h"
 #include "fakebin.h"
+#include "fakeprograms.h"
 #include "fendra.h"
 #include "pacfetcher.h"
 #include "settings.h"
@@ -11,6 +12,7 @@
 #include "testwebsocketserver.h"
 
 #include <QElapsedTimer>
+#include <QImage>
 #include <QJsonDocument>
 #include <QLabel>
 #include <QQuickItem>
@@ -308,12 +310,20 @@ void TestFendra::commandChannelThroughTheWindow()
     QVERIFY(writeParamFileCrypt({{boxfile::ACCOUNT, boxfile::NUMEROSERIE, boxfile::SHORTCODE},
                                  {"ACME", "QO-000123", "x7Y"}},
                                 boxfile::fileName));
+    // The screenshot view's capture tool on a Linux PC.
+    FakeBin fakeBin;
+    FakePrograms fakes;
+    QImage screen(200, 100, QImage::Format_RGB32);
+    screen.fill(Qt::darkCyan);
+    QVERIFY(screen.save(m_dir->root() + "/screen.png"));
+    fakes.addScript("scrot", QStringLiteral("cp '%1' \"$2\"\n").arg(m_dir->root() + "/screen.png"));
     TestWebSocketServer server;
     QVERIFY(server.listen());
     const QString address = classVersion::WEBSOCKET;
     classVersion::WEBSOCKET = server.baseUrl();
     FENDRA window;
     window.slotResize(1920, 1080, 0);
+    window.cycle().m_state = 2;
     QSignalSpy states(&window, &FENDRA::signalWebSocket);
     QSignalSpy launches(&window, &FENDRA::signalLaunchUrl);
     QSignalSpy handedOn(&window, &FENDRA::signalSavToTcpSocket);
@@ -333,6 +343,7 @@ void TestFendra::commandChannelThroughTheWindow()
     QCOMPARE(data.value("SHORTLINK").toString(), QStringLiteral("x7Y"));
     QCOMPARE(data.value("RES").toString(), QStringLiteral("1920x1080"));
     QCOMPARE(data.value("BOX").toString(), classVersion::Version());
+    QCOMPARE(data.value("STATE").toInt(), 2);
 
     // Commands reach the window's signals.
     server.sendText(channeloracle::incoming(R"({"command":"CMD","data":{"CMD":6,"URL":"https://a.test/","TPS":5}})"));
@@ -340,6 +351,22 @@ void TestFendra::commandChannelThroughTheWindow()
     QTRY_COMPARE(handedOn.size(), 1);
     QCOMPARE(launches.value(0), (QVariantList{"https://a.test/", 5}));
     QCOMPARE(handedOn.value(0), (QVariantList{7, "u"}));
+
+    // A screenshot asked for by the server comes back to it as a JPEG.
+    server.sendText(channeloracle::incoming(R"({"command":"SAV","data":{"SAV":2}})"));
+    QJsonObject image;
+    int seen = 0;
+    const auto imageArrived = [&] {
+        for (; seen < server.binaryMessages().size(); ++seen) {
+            const QJsonObject frame = channeloracle::decodeFrame(server.binaryMessages().at(seen));
+            if (frame.value("command") == "DEBUG" && frame.value("data").toObject().value("DEBUG") == 3)
+                image = frame.value("data").toObject();
+        }
+        return !image.isEmpty();
+    };
+    QVERIFY(QTest::qWaitFor(imageArrived, 15000));
+    const QByteArray jpeg = QByteArray::fromBase64(image.value("MESSAGE").toString().toLatin1());
+    QCOMPARE(QImage::fromData(jpeg, "JPG").size(), QSize(100, 50));
 }
 
 QTEST_MAIN(TestFendra)
