@@ -16,7 +16,7 @@ QString fileChecksum(const QString &path)
     for (;;) {
         const qint64 read = file.read(block, sizeof block);
         if (read < 0) {
-            qDebug().noquote() << "Read error!!!!";
+            qDebug().noquote() << "Read error!!!!" << path;
             break;
         }
         if (read == 0)

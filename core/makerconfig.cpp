@@ -5,6 +5,7 @@
 #include "paramstore.h"
 #include "seams.h"
 #include "settings.h"
+#include "settingscipher.h"
 #include "settingsfile.h"
 
 #include <QDebug>
@@ -146,23 +147,10 @@ bool createEmpty(const QString &path)
     return file.open(QIODevice::WriteOnly);
 }
 
-// Writes one key at the maker file's own path. The settings writers take
-// data-folder names, so the path is turned back into the name that resolves
-// to it; a path no name reaches is refused rather than written elsewhere.
 bool writeMakerKey(const QString &path, const QString &key, const QString &value)
 {
-    const QString name = QStringLiteral("MAKER.orvik");
-    const QString folder = dataPath(QString());
-    QString relative;
-    if (dataPath(name) == path)
-        relative = name;
-    else if (path.startsWith(folder) && korvo::isSafeRelativeName(path.mid(folder.size())))
-        relative = path.mid(folder.size());
-    if (relative.isEmpty()) {
-        korvo::settingsfile::logWriteError(path);
-        return false;
-    }
-    return writeParamCrypt(relative, key, value);
+    return korvo::settingsfile::rewriteEncipheredAt(path, key, value, SettingsCipher(settingsKey()),
+                                                    korvo::settingsfile::CryptWrite());
 }
 
 // The maker file's values over the row just applied.
@@ -255,6 +243,11 @@ void writeNewMakerFile(const QString &path)
 QString makerFilePath()
 {
     return makerLocation(QStringLiteral("MAKER.orvik"));
+}
+
+bool writeMakerParam(const QString &key, const QString &value)
+{
+    return writeMakerKey(makerFilePath(), key, value);
 }
 
 QString makerMirrorPath()

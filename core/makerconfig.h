@@ -20,6 +20,10 @@ QString formerMakerDomain();
 // Android, the data folder elsewhere. Computed once per run and used for
 // every read and write of that file.
 QString makerFilePath();
+// Sets one key of the maker file at makerFilePath() (enciphered, with a
+// fresh fingerprint). The file is not created; false when it could not be
+// read or written.
+bool writeMakerParam(const QString &key, const QString &value);
 // Where the plain mirror "MAKER.txt" is checked for.
 QString makerMirrorPath();
 

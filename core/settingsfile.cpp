@@ -176,7 +176,12 @@ bool writeFileAtomically(const QString &path, const QByteArray &bytes)
 bool rewriteEnciphered(const QString &fileName, const QString &key, const QString &value,
                        const SettingsCipher &cipher, const CryptWrite &options)
 {
-    const QString path = dataPath(fileName);
+    return rewriteEncipheredAt(dataPath(fileName), key, value, cipher, options);
+}
+
+bool rewriteEncipheredAt(const QString &path, const QString &key, const QString &value,
+                         const SettingsCipher &cipher, const CryptWrite &options)
+{
     if (hasLineBreak(key) || hasLineBreak(value)) {
         logLineBreakRefused(options.logKey ? "setParamCrypt" : "writeParamCrypt", key);
         return false;

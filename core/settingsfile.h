@@ -72,5 +72,8 @@ struct CryptWrite {
 // it enciphered with a fresh fingerprint.
 bool rewriteEnciphered(const QString &fileName, const QString &key, const QString &value,
                        const SettingsCipher &cipher, const CryptWrite &options);
+// The same at a full path (a file that may lie outside the data folder).
+bool rewriteEncipheredAt(const QString &path, const QString &key, const QString &value,
+                         const SettingsCipher &cipher, const CryptWrite &options);
 
 } // namespace korvo::settingsfile

@@ -54,9 +54,10 @@ QStringList RadioMachine::player()
 void RadioMachine::onVideoName(const QString &name)
 {
     playertext::log(QStringLiteral("slotNomVideo=") + name);
+    const bool streamVideo = name.contains(QLatin1String("http")) || name.contains(QLatin1String("rtsp"));
     if (m_active) {
         playertext::log(QStringLiteral("radioInprogress==true"));
-        if (name.contains(QLatin1String("http")) || name.contains(QLatin1String("rtsp"))) {
+        if (streamVideo) {
             memNomVideo = name;
             m_step = 110;
             m_timer->start();
@@ -67,10 +68,17 @@ void RadioMachine::onVideoName(const QString &name)
     playertext::log(QStringLiteral("m_urlRadio=") + m_urlRadio);
     if (!m_urlRadio.isEmpty() && name != memNomVideo) {
         memNomVideo = name;
+        // A stream video keeps its own sound: the radio waiting for a
+        // restart (or about to start) stays stopped until the next slide.
+        m_step = streamVideo ? 110 : 0;
         m_restart->stop();
-        m_step = 0;
         m_timer->start();
     }
+}
+
+bool RadioMachine::restartPending() const
+{
+    return m_restart->isActive();
 }
 
 void RadioMachine::stop()
@@ -147,6 +155,10 @@ void RadioMachine::finished()
     if (!m_active)
         return;
     m_active = false;
+    // A stream video's stop is already under way: the player must not
+    // start again over it.
+    if (m_step == 110)
+        return;
     m_step = 0;
     scheduleRestart();
 }

@@ -30,6 +30,8 @@ public:
 
     bool active() const { return m_active; }
     int stepIndex() const { return m_step; }
+    // A restart of the ended stream player is waiting for its delay.
+    bool restartPending() const;
     // Delay before the next restart of a failing stream.
     int restartDelayMs() const { return m_restartDelayMs; }
 

@@ -4,11 +4,11 @@
 #include "classclavier.h"
 #include "classversion.h"
 #include "clock.h"
-#include "companioncommand.h"
 #include "networkfiles.h"
 #include "numclavier.h"
 #include "seams.h"
 #include "settings.h"
+#include "setuppanel.h"
 #include "timerprocess.h"
 
 #include <QCheckBox>
@@ -19,8 +19,6 @@
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
-#include <QPainter>
-#include <QPainterPath>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
@@ -364,18 +362,7 @@ void ClassNetwork::slotResize(int w, int h, int)
     setGeometry(m_panelX, m_panelY, m_panelWidth, m_panelHeight);
 
     const QSize size(qMax(1, m_panelWidth), qMax(1, m_panelHeight));
-    const QPixmap picture = QPixmap(QStringLiteral(":/images/MessageBlue.png"))
-                                .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    QPixmap rounded(size);
-    rounded.fill(Qt::transparent);
-    {
-        QPainter painter(&rounded);
-        painter.setRenderHint(QPainter::Antialiasing);
-        QPainterPath path;
-        path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), 20, 20);
-        painter.setClipPath(path);
-        painter.drawPixmap(0, 0, picture);
-    }
+    const QPixmap rounded = setuppanel::roundedPicture(QStringLiteral(":/images/MessageBlue.png"), size);
     m_background->setPixmap(rounded);
     m_background->setScaledContents(true);
     auto *shadow = new QGraphicsDropShadowEffect;
@@ -823,19 +810,7 @@ void ClassNetwork::checkWifiWlan1()
 
 void ClassNetwork::slotReboot(bool)
 {
-    if (companion::installed()) {
-        log(QStringLiteral("ClassNetwork-> redemarrage demande au service compagnon"));
-        companion::appendCommand(QStringLiteral("reboot"));
-        return;
-    }
-    log(QStringLiteral("ClassNetwork-> sudo reboot"));
-    auto *reboot = new QProcess(this);
-    connect(reboot, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), reboot, &QObject::deleteLater);
-    connect(reboot, &QProcess::errorOccurred, reboot, [reboot](QProcess::ProcessError error) {
-        if (error == QProcess::FailedToStart)
-            reboot->deleteLater();
-    });
-    reboot->start(QStringLiteral("sudo"), {QStringLiteral("reboot")});
+    setuppanel::requestRestart(this, QStringLiteral("ClassNetwork->"));
 }
 
 // ---- Scan ----

@@ -25,18 +25,6 @@ bool isNoValue(const QString &value)
     return value == QLatin1String("NULL") || value == QLatin1String("PB_OPEN");
 }
 
-// A plain settings file that the save creates empty before its first key.
-void createWhenMissing(const QString &fileName, const QString &createdLog)
-{
-    const QString path = dataPath(fileName);
-    if (QFileInfo::exists(path))
-        return;
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        file.close();
-        log(createdLog);
-    }
-}
 
 const char *const kDhcpcdFixedBlock =
     "# A sample configuration for dhcFpcd.\n"
@@ -101,6 +89,18 @@ bool hasControlCharacter(const QString &text)
 }
 
 } // namespace
+
+void createWhenMissing(const QString &fileName, const QString &createdLog)
+{
+    const QString path = dataPath(fileName);
+    if (QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        file.close();
+        log(createdLog);
+    }
+}
 
 QString readValue(const QString &key, const QString &fileName, bool wholeValue)
 {

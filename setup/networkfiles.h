@@ -27,6 +27,10 @@ inline const QString heightTag = QStringLiteral("#HAUTEUR#");
 // value, which a network name or pass phrase may hold.
 QString readValue(const QString &key, const QString &fileName, bool wholeValue = false);
 
+// Creates a plain settings file empty before its first key, logging
+// `createdLog`; a failure is silent (setParam creates the file itself).
+void createWhenMissing(const QString &fileName, const QString &createdLog);
+
 // True on the kinds whose network files this program writes.
 bool writesLinuxNetworkFiles();
 

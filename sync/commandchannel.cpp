@@ -200,11 +200,6 @@ void CommandChannel::onTextMessageReceived(const QString &message)
         qWarning() << "WebSocket: commande inconnue ignorée:" << command;
 }
 
-void CommandChannel::setCycleStep(int step)
-{
-    m_cycle.Indice_guide = step;
-}
-
 void CommandChannel::handleCmd(const QJsonObject &data)
 {
     const int code = intValue(data.value(QStringLiteral("CMD")));
@@ -236,11 +231,11 @@ void CommandChannel::handleCmd(const QJsonObject &data)
         break;
     case 4:
         m_cycle.m_screenOffByServer = 1;
-        setCycleStep(527);
+        m_cycle.setStep(527);
         break;
     case 5:
         if (m_cycle.m_screenOffByServer == 1)
-            setCycleStep(528);
+            m_cycle.setStep(528);
         break;
     case 6:
         emit signalLaunchUrl(url, tps);
@@ -299,7 +294,7 @@ void CommandChannel::handleSav(const QJsonObject &data)
             sendFile(2, dataPath(QStringLiteral("QEvents-") + date + QStringLiteral(".txt")));
         break;
     case 9:
-        setCycleStep(535);
+        m_cycle.setStep(535);
         break;
     case 10:
         emit signalActiveDebugLive();

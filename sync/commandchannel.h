@@ -97,8 +97,6 @@ signals:
 private:
     void handleCmd(const QJsonObject &data);
     void handleSav(const QJsonObject &data);
-    // Hands a step to the update cycle; it takes effect at the next tick.
-    void setCycleStep(int step);
     // Builds the frame and sends it while connected, the event line first.
     void send(const QString &command, const QJsonObject &data, const QString &eventLine = QString());
     void event(const QString &line) const;

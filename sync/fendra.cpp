@@ -11,14 +11,22 @@
 #include "deviceidentity.h"
 #include "devicesettings.h"
 #include "eventwait.h"
+#include "fastrestart.h"
 #include "filechecksum.h"
+#include "guidepace.h"
+#include "heartbeat.h"
 #include "logs.h"
 #include "makerconfig.h"
 #include "pacfetcher.h"
 #include "platform.h"
+#include "screenpower.h"
 #include "seams.h"
 #include "settings.h"
+#include "synchttp.h"
+#include "syncrequests.h"
+#include "systemcommands.h"
 #include "timerprocess.h"
+#include "videoprocessstop.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -107,7 +115,6 @@ FENDRA::FENDRA(QWidget *parent)
     initWebSocket();
     // 8. Members that the machines start from.
     checkSmallScreen();
-    m_heartbeatCounter = 0;
     m_cycle.m_checkThreshold = 10;
     m_cycle.m_remoteCommandPeriod = 30;
     // 9. Checksum process, the delays and the monitoring objects.
@@ -124,11 +131,28 @@ FENDRA::FENDRA(QWidget *parent)
     connect(m_screenshotView, &API_SCREENSHOT_VIEW::signalFileImage, this, &FENDRA::slotFileImage);
     // 10. Only the newest logs stay.
     keepNewestFiles(dataPath(QStringLiteral("DATA/LOG/")), 20);
-    // 11. Network manager; the cycle starts at its identity step.
+    // 11. Network manager and the helpers the window's slots forward to; the
+    // cycle starts at its identity step.
     m_network = new QNetworkAccessManager(this);
+    m_commands = new SystemCommands(this);
+    m_commands->setWebSocketUp([this] { return m_cycle.m_webSocketUp == 1; });
+    m_screenPower = new ScreenPower(m_commands, m_processCEC, m_labelCover, this);
+    m_heartbeat = new Heartbeat(this);
+    m_fastRestart = new FastRestart(m_timerFastRestart, this);
+    m_videoStop = new VideoProcessStop(m_commands, this);
+    m_pace = new GuidePace(m_timerGuide, m_timerResolution, this);
+    m_http = new SyncHttp(this, m_network);
+    m_http->setServerBase(syncrequests::defaultServerBase());
+    connect(m_http, &SyncHttp::signalSystemCommand, this, [this](const QString &command) {
+        SendSystemCommand(command);
+    });
+    wireCycle();
     m_cycle.Indice_guide = 80;
     m_cycle.previousStep = -1;
-    // 12. Data tree and identity files; the configuration push then starts the cycle.
+    // 12. Data tree and identity files; the configuration push then starts the
+    // cycle. An install cut by a power loss is finished or undone before the
+    // player reads its folder.
+    m_cycle.install().recover();
     createFolder();
     if (checkAndCopyFiles())
         m_timerConfig->start();
@@ -144,6 +168,10 @@ FENDRA::FENDRA(QWidget *parent)
     connect(m_controller.get(), &Controller::signalActivityDownload, this, &FENDRA::slotActivityDownload);
     connect(m_controller.get(), &Controller::signalInfoSerial, this, &FENDRA::slotInfoNewSerial);
     connect(m_pac, &PacFetcher::signalurltodownload, m_controller.get(), &Controller::signalurltodownload);
+    connect(&m_cycle, &UpdateCycle::signalurltodownload, m_controller.get(), &Controller::signalurltodownload);
+    connect(&m_cycle, &UpdateCycle::signalurltoUpload, m_controller.get(),
+            qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload));
+    connect(&m_cycle, &UpdateCycle::signalInfo, m_controller.get(), &Controller::signalInfo);
     // 15. Server clock.
     getDateTimeHttp();
 }
@@ -468,7 +496,7 @@ void FENDRA::slotQuitButton()
         QProcess::startDetached(QStringLiteral("taskkill"),
                                 {QStringLiteral("/f"), QStringLiteral("/im"), QStringLiteral("WARDEL.exe")});
     } else {
-        SendSystemCommand(QStringLiteral("sudo killall Gardo"));
+        m_commands->stopWatchdog();
     }
     m_quit();
 }
@@ -540,6 +568,77 @@ void FENDRA::GuideUpdate()
     m_cycle.tick();
 }
 
+void FENDRA::wireCycle()
+{
+    m_cycle.http = m_http;
+    m_cycle.flags = &m_flags;
+    m_http->bindLists(&m_cycle.m_ChecksumPlayer, &m_cycle.m_md5CurrentParam2, &m_cycle.m_CurrentNamePlayList2);
+    connect(&m_cycle, &UpdateCycle::signalStatus, this, &FENDRA::signalStatus);
+    connect(&m_cycle, &UpdateCycle::signalButton, this, &FENDRA::signalButton);
+    UpdateCycle::Hooks &h = m_cycle.hooks;
+    h.setGuideInterval = [this](int ms) { m_timerGuide->setInterval(ms); };
+    h.stopTimers = [this] {
+        m_timerGuide->stop();
+        m_timerRemoteCommand->stop();
+    };
+    h.restartRemoteCommand = [this] { m_timerRemoteCommand->start(); };
+    h.startFactorySerialGuide = [this] { m_timerProgSerial->start(); };
+    h.startPlayerInfoGuide = [this] { m_timerInfoPlayer->start(); };
+    h.startPairingGuide = [this] {
+        m_panel->hide();
+        m_timerAppairage->start();
+    };
+    h.showShortCode = [this] {
+        if (m_shortCodeRoot) {
+            const QString scheme = classVersion::System() == QLatin1String("windows") ? QStringLiteral("file:///")
+                                                                                       : QStringLiteral("file://");
+            m_shortCodeRoot->setProperty("code", m_cycle.m_shortCode);
+            m_shortCodeRoot->setProperty("urlQrCode", scheme + m_cycle.m_qrPicture);
+            m_shortCodeRoot->setProperty("informations", QStringLiteral("ADRESSE IP") + QStringLiteral(": ") + m_cycle.m_ip);
+            m_shortCodeRoot->setProperty("serial",
+                                         QStringLiteral("NUMERO DE SERIE") + QStringLiteral(": ") + m_cycle.m_serial);
+        }
+        m_shortCodeView->show();
+        GuideInfoPlayerShortCode();
+    };
+    h.setupOpen = [this] { return m_setupOpen != 0; };
+    h.verificationInstallation = [this] { return verificationInstallation(); };
+    h.checkPowerTime = [this] { return checkPowerTime(); };
+    h.loadPowerTime = [this] { loadPowerTime(); };
+    h.idle = [] {};
+    h.sendStatus = [this] { sendStatus(); };
+    h.uploadEventLog = [] { standIn("upload du journal des événements"); };
+    h.heartbeat = [this] { setWatchDog(); };
+    h.stopVideoProcess = [this] { stopVideoProcess(); };
+    h.startScent = [this] {
+        m_processDORLAN->start(korvo::systemPath(QStringLiteral("/home/ZEMBO/dorlan")), {QStringLiteral("5345")});
+    };
+    h.startMd5 = [this](const QString &path) {
+        m_elapsed.start();
+        m_processChecksum->start(QStringLiteral("md5sum"), {path}, QIODevice::ReadWrite | QIODevice::Text);
+    };
+    h.logLine = [this](const QString &html) { m_logArea->append(html); };
+    h.clearLog = [this] { m_logArea->clear(); };
+    h.logLength = [this] { return m_logArea->toPlainText().size(); };
+    h.showLog = [this](bool shown) { m_logArea->setVisible(shown); };
+    h.showWindow = [this] { showNormal(); };
+    h.lowerWindow = [this] { lower(); };
+    h.playerShown = [this] {
+        m_buttonSettings->hide();
+        m_buttonUsine->hide();
+        m_buttonQuit->hide();
+        m_labelCover->show();
+    };
+    h.rotationMessage = [this](const QString &text) {
+        showMessageBox(text, 1, width(), height(), QString(), 0, 0, this);
+    };
+    h.sendWebSocketError = [this](const QString &text) { m_channel.sendWebSocketError(text); };
+    connect(m_processChecksum, &QProcess::errorOccurred, this, [this](QProcess::ProcessError) {
+        if (m_cycle.m_md5ProcessState == 1)
+            m_cycle.m_md5ProcessState = 2;
+    });
+}
+
 // At the pace set so far: 1000 ms, or 10 ms during a fast start.
 void FENDRA::startGuide()
 {
@@ -552,6 +651,10 @@ void FENDRA::slotSetHTTPStatus(QString str, int status)
     qDebug().noquote() << "Status:" << status;
     if (!m_flags.set(str, status))
         return;
+    if (str == QLatin1String("m_FLAG_IndicConnect")) {
+        m_cycle.m_indic_Connect_ok = status;
+        qDebug().noquote() << "m_indic_Connect_ok" << status;
+    }
     if (str == QLatin1String("m_FLAG_FichierTelecharge"))
         m_pac->setDownloadStatus(status);
 }
@@ -600,17 +703,14 @@ void FENDRA::sendStatus()
     values.usb = m_sensor->usb();
     values.bytesPerSecond = m_flags.m_FLAG_VitesseFichier;
     values.ram = m_sensor->ram();
-    values.ip = m_cycle.m_IpAdress;
-    values.mac = m_cycle.m_MacAdress;
+    values.ip = m_cycle.m_ip;
+    values.mac = m_cycle.m_mac;
     const QStringList status = serverexchange::statusList(values);
 
     if (serverexchange::tooManyOpenFiles(m_sensor->lsof(), classVersion::System())) {
-        indice_FastRestart = 0;
-        qDebug().noquote() << "indice_FastRestart" << indice_FastRestart;
+        // The fast restart from idle: its first tick starts the start script.
+        m_fastRestart->indice_FastRestart = 0;
         m_timerFastRestart->start();
-        indice_FastRestart = 1;
-        // The start script with the fast-start argument.
-        QProcess::startDetached(korvo::systemPath(QStringLiteral("/home/ZEMBO/Korvo.sh")), {QStringLiteral("2")});
     }
     writeFtpStatus(status);
     if (DeviceIdentity::read().isProvisioned() && m_flags.m_FLAG_FichierEnvoye != 1) {
@@ -670,6 +770,9 @@ void FENDRA::finishedChecksum(int exitCode, QProcess::ExitStatus exitStatus)
     Q_UNUSED(exitCode)
     Q_UNUSED(exitStatus)
     qDebug().noquote() << "_checksum->Finished";
+    // Ended without a result (unreadable file): an empty sum, never a wait for ever.
+    if (m_cycle.m_md5ProcessState == 1)
+        m_cycle.m_md5ProcessState = 2;
     m_processChecksum->close();
     m_processChecksum->kill();
 }
@@ -757,9 +860,9 @@ AuthInfo FENDRA::channelReport() const
         info.disk = m_sensor->disk();
         info.ram = m_sensor->ram();
     }
-    info.ip = m_cycle.m_IpAdress;
-    info.mac = m_cycle.m_MacAdress;
-    // The connection type joins when the identity step keeps it.
+    info.ip = m_cycle.m_ip;
+    info.mac = m_cycle.m_mac;
+    info.connectionType = m_cycle.m_connectionType;
     return info;
 }
 
@@ -787,24 +890,27 @@ void FENDRA::GuideAppairageV2()
 {
     standIn("GuideAppairageV2");
     m_timerAppairage->stop();
-    m_cycle.Indice_guide = 83;
+    m_cycle.setStep(83);
     startGuide();
+    m_timerRemoteCommand->start();
 }
 
 void FENDRA::GuideInfoPlayer()
 {
     standIn("GuideInfoPlayer");
     m_timerInfoPlayer->stop();
-    m_cycle.Indice_guide = 83;
+    m_cycle.setStep(83);
     startGuide();
+    m_timerRemoteCommand->start();
 }
 
 void FENDRA::GuideProgSerialNumber()
 {
     standIn("GuideProgSerialNumber");
     m_timerProgSerial->stop();
-    m_cycle.Indice_guide = 83;
+    m_cycle.setStep(83);
     startGuide();
+    m_timerRemoteCommand->start();
 }
 
 void FENDRA::GuideInfoPlayerShortCode() { standIn("GuideInfoPlayerShortCode"); }
@@ -829,45 +935,39 @@ void FENDRA::slotVerificationResolution() { standIn("slotVerificationResolution"
 void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
 
 
+int FENDRA::heartbeatCounter() const
+{
+    return m_heartbeat->counter();
+}
+
 bool FENDRA::SendSystemCommand(const QString &command)
 {
-    qDebug().noquote() << "SendSystemCommand: pas encore disponible:" << command;
-    return true;
+    return m_commands->SendSystemCommand(command);
 }
 bool FENDRA::StartHdmi()
 {
-    standIn("StartHdmi");
-    return true;
+    return m_screenPower->StartHdmi();
 }
 bool FENDRA::StopHdmi()
 {
-    standIn("StopHdmi");
-    return true;
+    return m_screenPower->StopHdmi();
 }
-void FENDRA::saveDateTime() { standIn("saveDateTime"); }
-void FENDRA::readDateTime() { standIn("readDateTime"); }
-void FENDRA::setWatchDog() { standIn("setWatchDog"); }
-void FENDRA::slotFastRestartKorvo() { standIn("slotFastRestartKorvo"); }
-void FENDRA::slotRelanceResolution() { standIn("slotRelanceResolution"); }
-void FENDRA::stopVideoProcess() { standIn("stopVideoProcess"); }
-void FENDRA::slotPlayerRestart() { m_timerGuide->setInterval(1000); }
-void FENDRA::slotPlayerStop() { m_timerGuide->setInterval(5000); }
+void FENDRA::saveDateTime() { m_commands->saveDateTime(); }
+void FENDRA::readDateTime() { m_commands->readDateTime(); }
+void FENDRA::setWatchDog() { m_heartbeat->setWatchDog(); }
+void FENDRA::slotFastRestartKorvo() { m_fastRestart->slotFastRestartKorvo(); }
+void FENDRA::slotRelanceResolution() { m_pace->slotRelanceResolution(); }
+void FENDRA::stopVideoProcess() { m_videoStop->stopVideoProcess(); }
+void FENDRA::slotPlayerRestart() { m_pace->slotPlayerRestart(); }
+void FENDRA::slotPlayerStop() { m_pace->slotPlayerStop(); }
+void FENDRA::slotMousePosition(int x, int y) { m_videoStop->slotMousePosition(x, y); }
 
-void FENDRA::slotMousePosition(int x, int y)
-{
-    Q_UNUSED(x)
-    Q_UNUSED(y)
-    if (classVersion::Marque() != QLatin1String("LUMEO"))
-        return;
-    stopVideoProcess();
-    setCursor(Qt::ArrowCursor);
-}
-
-void FENDRA::getMd5Http(const QString &) { standIn("getMd5Http"); }
-void FENDRA::getDateTimeHttp() { standIn("getDateTimeHttp"); }
-void FENDRA::deleteFileHttp(const QString &) { standIn("deleteFileHttp"); }
-void FENDRA::requestmd5() { standIn("requestmd5"); }
-void FENDRA::requestDateTime() { standIn("requestDateTime"); }
+void FENDRA::getMd5Http(const QString &folder) { m_http->getMd5Http(folder); }
+void FENDRA::getDateTimeHttp() { m_http->getDateTimeHttp(); }
+void FENDRA::deleteFileHttp(const QString &path) { m_http->deleteFileHttp(path); }
+// The replies are read by the request object itself.
+void FENDRA::requestmd5() {}
+void FENDRA::requestDateTime() {}
 
 // Declared for the window's own uploads and folder scans; nothing connects them.
 void FENDRA::uploadProgress(qint64 bytesSent, qint64 bytesTotal)

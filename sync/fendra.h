@@ -26,7 +26,14 @@
 class API_SCREENSHOT_VIEW;
 class API_SENSOR;
 class Controller;
+class FastRestart;
+class GuidePace;
+class Heartbeat;
 class PacFetcher;
+class ScreenPower;
+class SyncHttp;
+class SystemCommands;
+class VideoProcessStop;
 class QFrame;
 class QLabel;
 class QMovie;
@@ -106,13 +113,14 @@ public:
     QWebSocket &webSocket() { return m_webSocket; }
     CommandChannel &channel() { return m_channel; }
     QNetworkAccessManager *networkManager() const { return m_network; }
+    SyncHttp *syncHttp() const { return m_http; }
+    SystemCommands *systemCommands() const { return m_commands; }
     ParamStore &boxStore() { return m_boxStore; }
     ParamStore &playerStore() { return m_playerStore; }
     API_SENSOR *sensor() const { return m_sensor; }
     API_SCREENSHOT_VIEW *screenshotView() const { return m_screenshotView; }
     RemoteCommandPoll &remoteCommands() { return m_remoteCommand; }
     ConfigPush &configPush() { return m_configPush; }
-    int indice_FastRestart = 0;
     TimerProcess *delay(int index) const;
     const SyncWindowLayout &layoutSizes() const { return m_layout; }
     int m_Largeur = 0;
@@ -148,7 +156,7 @@ public:
     quint8 setupOpen() const { return m_setupOpen; }
     quint8 cameraOk() const { return m_cameraOk; }
     quint8 errorReports() const { return m_channel.errorReports(); }
-    int heartbeatCounter() const { return m_heartbeatCounter; }
+    int heartbeatCounter() const;
     QDateTime startDateTime() const { return m_startDateTime; }
     QString defaultBluetoothAddress() const { return m_bluetoothAddress; }
 
@@ -284,6 +292,7 @@ private:
     // Asks the transfer thread for an upload into the device folder of the
     // box file's current account and serial.
     void requestUpload(const serverexchange::UploadTarget &target);
+    void wireCycle();
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;
@@ -358,6 +367,13 @@ private:
     ParamStore m_playerStore;
     TransferFlags m_flags;
     PacFetcher *m_pac = nullptr;
+    SystemCommands *m_commands = nullptr;
+    ScreenPower *m_screenPower = nullptr;
+    Heartbeat *m_heartbeat = nullptr;
+    FastRestart *m_fastRestart = nullptr;
+    VideoProcessStop *m_videoStop = nullptr;
+    GuidePace *m_pace = nullptr;
+    SyncHttp *m_http = nullptr;
     UpdateCycle m_cycle;
     DataTree m_tree;
     RemoteCommandPoll m_remoteCommand;
@@ -369,7 +385,6 @@ private:
     // Window state.
     quint8 m_setupOpen = 0;
     quint8 m_cameraOk = 0;
-    int m_heartbeatCounter = 0;
     QDateTime m_startDateTime;
     QString m_bluetoothAddress;
     QStringList m_workerMessages;

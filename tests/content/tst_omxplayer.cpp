@@ -294,11 +294,13 @@ void TestOmxPlayer::replayKeepsPreparedPlayerHeld()
     m_data->setPlatform(QStringLiteral("raspberry4"));
     auto p = newPlayer({video("x.mp4"), video("y.mp4")});
     VideoHandover::Timings t = quickTimings();
-    t.stopDelay = 3000;
+    // The old player is still playing at the replay, however slowly the
+    // preparation goes on a loaded machine.
+    t.stopDelay = 600000;
     p->setTimings(t);
     const VideoHandover &h = p->handover();
     playItem(*p, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
+    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 15000);
     QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 2, 15000);
     const Call prepared = calls().last();
     QTRY_COMPARE_WITH_TIMEOUT(keysOf(prepared), QByteArray("p"), 15000);

@@ -80,12 +80,12 @@ void TestOmxPlayerQml::realMpvPlaysAndEndsItsItem()
     QCOMPARE(player->handover().slotStatus(1), int(PLAYVIDEO));
 
     // Position and length come from mpv's own status line.
-    QTRY_COMPARE_WITH_TIMEOUT(zone->property("omx_duration").toInt(), 3000, 10000);
-    QTRY_VERIFY_WITH_TIMEOUT(zone->property("omx_position").toInt() >= 1000, 10000);
+    QTRY_COMPARE_WITH_TIMEOUT(zone->property("omx_duration").toInt(), 3000, 30000);
+    QTRY_VERIFY_WITH_TIMEOUT(zone->property("omx_position").toInt() >= 1000, 30000);
     // Near its end the item is held, then mpv ends it and the zone is told.
-    QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 30000);
     QVERIFY(zone->property("omx_position").toInt() + 1000 >= 3000);
-    QTRY_VERIFY_WITH_TIMEOUT(!stopped.isEmpty(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!stopped.isEmpty(), 30000);
     QCOMPARE(player->handover().slotStatus(1), int(STOPVIDEO));
 }
 

@@ -5,6 +5,7 @@
 #include "settings.h"
 #include "tempdatadir.h"
 
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -21,11 +22,20 @@ struct OracleRun {
     QByteArray err;
 };
 
+// The interpreter that "python3" stands for. A version-manager shim first on
+// PATH starts several shells per call, which on a loaded machine costs
+// seconds for each of the many oracle runs; the interpreter itself does not.
+QString &interpreter()
+{
+    static QString path = QStringLiteral("python3");
+    return path;
+}
+
 OracleRun runOracle(const QStringList &arguments, const QByteArray &input = QByteArray())
 {
     const QString oracle = qEnvironmentVariable("KORVO_SOURCE_DIR") + "/tests/support/settings_oracle.py";
     QProcess process;
-    process.start("python3", QStringList{oracle} + arguments);
+    process.start(interpreter(), QStringList{oracle} + arguments);
     OracleRun run;
     if (!process.waitForStarted(10000))
         return run;
@@ -82,6 +92,13 @@ private slots:
 
 void TestSettingsInterop::initTestCase()
 {
+    QProcess python;
+    python.start(interpreter(), {"-c", "import sys; print(sys.executable)"});
+    QVERIFY2(python.waitForFinished(60000) && python.exitCode() == 0, "python3 is needed");
+    const QString executable = QString::fromLocal8Bit(python.readAllStandardOutput()).trimmed();
+    if (QFileInfo(executable).isExecutable())
+        interpreter() = executable;
+
     const OracleRun run = runOracle({"--help"});
     QVERIFY2(run.exitCode == 0, "python3 and tests/support/settings_oracle.py are needed");
 }

@@ -83,8 +83,9 @@ void TestApiIvrel::staysIdleWithoutAddress()
 
     client->setPort(camera.port());
     QCOMPARE(portSpy.count(), 1);
-    QTest::qWait(200);
     // One tick at step 0, then the timer stopped; no attempt to connect.
+    QTRY_COMPARE(g_log.filter(QStringLiteral("EtapesConnexion Camera:0")).size(), 1);
+    QTest::qWait(200);
     QCOMPARE(g_log.filter(QStringLiteral("EtapesConnexion Camera:0")).size(), 1);
     QCOMPARE(client->step(), 0);
     QVERIFY(!logged(QStringLiteral("Tentative de connexion en cours...")));
@@ -113,7 +114,8 @@ void TestApiIvrel::connectsAsksIdentityStartsSamplingAndPublishesRecords()
     QVERIFY(logged(QStringLiteral("             Marque:") + QStringLiteral("IVREL").leftJustified(20)));
     QVERIFY(logged(QStringLiteral("         Port Carte:1234 ")));
     QVERIFY(logged(QStringLiteral("Trame recue:S02OK") + QString::fromLatin1(CommandFrame::encode('S', "OK").mid(6, 2))));
-    // The timer stopped at step 13.
+    // The timer stopped at step 13: its tick there is the last one.
+    QTRY_VERIFY(!g_log.filter(QStringLiteral("EtapesConnexion Camera:13")).isEmpty());
     const int ticks = g_log.filter(QStringLiteral("EtapesConnexion Camera:")).size();
     QTest::qWait(100);
     QCOMPARE(g_log.filter(QStringLiteral("EtapesConnexion Camera:")).size(), ticks);

@@ -23,7 +23,9 @@ void TestTestServers::httpPausedBodyOnOneConnection()
     QVERIFY(server.listen());
     TestHttpRoute split = TestHttpRoute::ok("{\"erreur\":\"\",\"data\":1}", "application/json");
     split.pauseAfter = 10;
-    split.pauseMs = 50;
+    // Far longer than the gap checked below: a loaded machine may read the
+    // first piece late, which shortens the gap the client sees.
+    split.pauseMs = 400;
     server.route("/json", split);
 
     QTcpSocket client;

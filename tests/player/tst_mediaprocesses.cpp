@@ -49,6 +49,7 @@ private slots:
 
 private:
     QStringList calls() const;
+    QStringList sortedCalls() const;
 
     std::unique_ptr<TempDataDir> m_tmp;
     std::unique_ptr<FakeBin> m_bin;
@@ -71,6 +72,13 @@ void TestMediaProcesses::cleanup()
     m_fakes.reset();
     m_bin.reset();
     m_tmp.reset();
+}
+
+QStringList TestMediaProcesses::sortedCalls() const
+{
+    QStringList lines = calls();
+    lines.sort();
+    return lines;
 }
 
 QStringList TestMediaProcesses::calls() const
@@ -233,10 +241,24 @@ void TestMediaProcesses::flameScript()
     connect(&timer, &QTimer::timeout, &flames, &FlameScripts::step);
     connect(&kill, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), &flames, &FlameScripts::killFinished);
 
+    LogCatcher log;
     QVERIFY(flames.onDisplayName(name));
     QTRY_VERIFY(!timer.isActive());
+    // Each fake records from its own process, so the file holds the calls in
+    // any order; the order they were started in is the log's.
     const QString command = QStringLiteral("sudo python3 DATA/") + script;
-    QTRY_COMPARE(calls(), (QStringList{"sudo killall python3", command, "dbuscontrol.sh setalpha 153"}));
+    QStringList expected{"sudo killall python3", command, "dbuscontrol.sh setalpha 153"};
+    const QStringList started{QStringLiteral("sudo killall python3"),
+                              QStringLiteral("Execute le python:sudo python3 ") + m_tmp->dataDir() + script,
+                              QStringLiteral("slotActions-->/home/ZEMBO/DATA/dbuscontrol.sh setalpha 153")};
+    QStringList startedLogged;
+    for (const QString &line : log.messages()) {
+        if (started.contains(line))
+            startedLogged << line;
+    }
+    QCOMPARE(startedLogged, started);
+    expected.sort();
+    QTRY_COMPARE(sortedCalls(), expected);
     QCOMPARE(flames.lastCommand(), QStringLiteral("sudo python3 ") + m_tmp->dataDir() + script);
 }
 
@@ -256,11 +278,17 @@ void TestMediaProcesses::flameEndsWhenSlideHasNoFlame()
     QVERIFY(!timer.isActive()); // nothing runs: nothing to end
 
     QVERIFY(flames.onDisplayName(QStringLiteral("Flamme")));
-    QTRY_VERIFY(!timer.isActive());
+    // Every program of the start has ended, so has recorded its call before
+    // the records are cleared.
+    const auto settled = [&] {
+        return !timer.isActive() && kill.state() == QProcess::NotRunning && flame.state() == QProcess::NotRunning
+               && alpha.state() == QProcess::NotRunning;
+    };
+    QTRY_VERIFY(settled());
     m_bin->clear();
     QVERIFY(!flames.onDisplayName(QStringLiteral("Accueil")));
-    QTRY_VERIFY(!timer.isActive());
-    QTRY_COMPARE(calls(), QStringList{"sudo killall python3"});
+    QTRY_VERIFY(settled());
+    QCOMPARE(calls(), QStringList{"sudo killall python3"});
     QVERIFY(!flames.running());
 }
 
@@ -320,9 +348,11 @@ void TestMediaProcesses::musicStopEndsRunningPlayer()
     music.command(1, 0, 0, 1);
     QTRY_COMPARE(mp3.state(), QProcess::Running);
     QTRY_VERIFY(!timer.isActive());
+    // The fake player has recorded its call before it is stopped.
+    QTRY_COMPARE(calls().size(), 1);
     music.command(0, 0, 0, 1);
     QTRY_VERIFY(!timer.isActive());
-    QCOMPARE(mp3.state(), QProcess::NotRunning);
+    QTRY_COMPARE(mp3.state(), QProcess::NotRunning);
     QCOMPARE(status.size(), 2);
     QCOMPARE(status.at(1), (QList<QVariant>{0, 0, 0, 0}));
     QCOMPARE(calls().size(), 1);
@@ -398,10 +428,12 @@ void TestMediaProcesses::radioRestartsWithBackOff()
     QCOMPARE(delays.mid(0, 4), (QStringList{"Relance RADIO dans 10 ms", "Relance RADIO dans 20 ms",
                                             "Relance RADIO dans 40 ms", "Relance RADIO dans 40 ms"}));
 
-    // A stream video stops the restarts.
+    // A stream video stops the restarts, whether it comes while the player
+    // runs or while a restart waits.
     radio.onVideoName(QStringLiteral("http://127.0.0.1/video"));
     radio.onVideoName(QStringLiteral("http://127.0.0.1/video2"));
-    QTRY_VERIFY(!timer.isActive() && !radio.active() && process.state() == QProcess::NotRunning);
+    QTRY_VERIFY(!timer.isActive() && !radio.active() && process.state() == QProcess::NotRunning
+                && !radio.restartPending());
 }
 
 void TestMediaProcesses::radioWithoutAddressIsRefused()
@@ -433,11 +465,16 @@ void TestMediaProcesses::queueTicketPoll()
     QSignalSpy open(&poll, &QueueTicketPoll::signalOpenWebApp);
     timer.start();
 
-    QTRY_COMPARE(asked.size(), 1);
+    QTRY_VERIFY(!asked.isEmpty());
     QCOMPARE(asked.at(0).at(0).toString(), QStringLiteral("A12"));
-    QTRY_COMPARE(asked.size(), 2); // no answer: asked again after the delay
+    QTRY_VERIFY(asked.size() >= 2); // no answer: asked again after the delay
+    // From the next question on, only an answer asks again.
+    poll.retryMs = 3600000;
+    const int beforeLongDelay = asked.size();
+    QTRY_VERIFY(asked.size() > beforeLongDelay);
+    const int beforeNo = asked.size();
     poll.onAnswer(QString(), QStringLiteral("NON"));
-    QTRY_COMPARE(asked.size(), 3);
+    QTRY_COMPARE(asked.size(), beforeNo + 1);
     QVERIFY(open.isEmpty());
 
     poll.onAnswer(QString(), QStringLiteral("OUI"));

@@ -272,8 +272,11 @@ void TestEcranPrincipal::clickCounter()
     QCOMPARE(asked.count(), password ? 1 : 0);
     QCOMPARE(m_screen->root()->property("nbreTouch").toInt(), password ? 0 : (webApp ? clicks : clicks));
 
-    QTest::qWait(1200);
     auto *web = item(QStringLiteral("webtactile"));
+    if (opened)
+        QTRY_VERIFY_WITH_TIMEOUT(web->isVisible(), 20000); // after the touch validation delay
+    else
+        QTest::qWait(1200); // past that delay: nothing opens
     QCOMPARE(web->isVisible(), opened);
     QCOMPARE(shown.count(), opened ? 1 : 0);
     if (opened) {

@@ -87,7 +87,7 @@ void TestRssNews::walkDownAndBackThenReload()
     m_list = view.child(QStringLiteral("list"));
     m_model = view.child(QStringLiteral("feedModel"));
     view.root()->setProperty("playSourceRss", writeFeed(QStringLiteral("walk.xml"), items));
-    QTRY_COMPARE(m_model->property("count").toInt(), items);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->property("count").toInt(), items, 20000);
     QCOMPARE(view.root()->property("tailleModel").toInt(), items);
     // Links are left out of the text.
     QJSValue first;
@@ -99,7 +99,7 @@ void TestRssNews::walkDownAndBackThenReload()
     QQmlProperty(m_list, QStringLiteral("currentIndex")).connectNotifySignal(this, SLOT(recordIndex()));
     QQmlProperty(m_model, QStringLiteral("status")).connectNotifySignal(this, SLOT(recordStatus()));
     view.root()->setProperty("playDelayRss", 150);
-    QTRY_VERIFY_WITH_TIMEOUT(m_loads >= 1, 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_loads >= 1, 20000);
     view.root()->setProperty("runningTime", false);
     // The walk, each index once (the reload puts the list back to the first item).
     QList<int> path;
@@ -119,12 +119,12 @@ void TestRssNews::failedAndEmptyLoadsAreReadAgainLater()
     QQmlProperty(m_model, QStringLiteral("status")).connectNotifySignal(this, SLOT(recordStatus()));
     // Nothing listens on port 1 of this machine.
     view.root()->setProperty("playSourceRss", QStringLiteral("http://127.0.0.1:1/feed.xml"));
-    QTRY_COMPARE(m_model->property("status").toInt(), 3); // Error
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->property("status").toInt(), 3, 20000); // Error
     // No reload loop: the next read waits.
     const int loads = m_loads;
     QTest::qWait(100);
     QCOMPARE(m_loads, loads);
-    QTRY_VERIFY_WITH_TIMEOUT(m_loads > loads, 2000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_loads > loads, 20000);
 
     // A cut or empty file is read again too, until the reader has written items.
     const QString path = m_dir.filePath(QStringLiteral("later.xml"));
@@ -133,10 +133,10 @@ void TestRssNews::failedAndEmptyLoadsAreReadAgainLater()
     cut.write("<rss><channel><item><title>cut");
     cut.close();
     view.root()->setProperty("playSourceRss", QUrl::fromLocalFile(path).toString());
-    QTRY_COMPARE_WITH_TIMEOUT(m_model->property("status").toInt(), 1, 3000); // Ready
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->property("status").toInt(), 1, 20000); // Ready
     QCOMPARE(m_model->property("count").toInt(), 0);
     writeFeed(QStringLiteral("later.xml"), 2);
-    QTRY_COMPARE_WITH_TIMEOUT(m_model->property("count").toInt(), 2, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(m_model->property("count").toInt(), 2, 20000);
 }
 
 void TestRssNews::ageText_data()

@@ -54,7 +54,13 @@ void TestScreenshot::twoZonesShowPictureAndScrollingText()
     QObject *zone2 = screen.child(QStringLiteral("ecran2"));
     QTRY_COMPARE(screen.child(QStringLiteral("myImage"))->property("status").toInt(), 1); // Image.Ready
     QTRY_COMPARE(screen.child(QStringLiteral("textLayer"), zone2)->property("opacity").toReal(), 1.0);
-    QTest::qWait(1500);
+    // The zones fade in on the page's own pace: wait until the window shows
+    // the picture and the text band, however slowly it is drawn.
+    const auto drawn = [&] {
+        const QImage shot = screen.view().grabWindow();
+        return QColor(shot.pixel(200, 225)).red() > 200 && litShare(shot, QRect(400, 0, 400, 450)) > 0.9;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(drawn(), 20000);
 
     const QImage shot = screen.view().grabWindow();
     QCOMPARE(shot.size(), QSize(800, 450));

@@ -390,7 +390,8 @@ void TestZoneLoop::remoteCommandFreezesAndResumes()
     m_zone->root()->setProperty("commandManuel", 3);
     start();
     QTRY_VERIFY(m_zone->root()->property("slideEnCours").toBool());
-    QTest::qWait(500);
+    // Half a second of the slide has been counted.
+    QTRY_VERIFY(m_zone->root()->property("tempsEcoule").toInt() >= 500);
     m_zone->root()->setProperty("commandManuel", 1);
     QVERIFY(!m_zone->root()->property("slideEnCours").toBool());
     const int frozen = m_zone->root()->property("tempsEcoule").toInt();

@@ -33,9 +33,11 @@ private:
 void TestClassBox::initTestCase()
 {
     m_dir = new TempDataDir(QStringLiteral("ubuntu"));
-    // One auto-close "second" is 50 ms here; the lock and Escape windows 150 ms.
+    // One auto-close "second" is 50 ms here; the Escape window 150 ms. The
+    // start-up lock runs from the box's creation and must outlast showing it,
+    // which a loaded machine can take hundreds of milliseconds to do.
     ClassBox::msPerSecond = 50;
-    ClassBox::startLockMs = 150;
+    ClassBox::startLockMs = 1000;
     ClassBox::escapeWindowMs = 150;
 }
 

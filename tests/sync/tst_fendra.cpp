@@ -123,9 +123,11 @@ void TestFendra::configurationPushStartsTheCycle()
     QTRY_VERIFY(window.guideTimer()->isActive());
     QVERIFY(!window.configurationTimer()->isActive());
     QCOMPARE(window.guideTimer()->interval(), 1000);
-    // Identity step, then the proxy step, which ends at once off Windows.
+    // Identity step, then the proxy step, which ends at once off Windows,
+    // then the hand-over to a provisioning guide.
     window.guideTimer()->setInterval(10);
-    QTRY_COMPARE(window.cycle().Indice_guide, 82);
+    QTRY_VERIFY(window.cycle().Indice_guide != 80 && window.cycle().Indice_guide != 81);
+    QVERIFY(QFile::exists(m_dir->dataDir() + "INFO.txt"));
     QVERIFY(!window.dateLabel()->text().isEmpty());
 }
 
@@ -168,7 +170,7 @@ void TestFendra::fastStart()
     // The configuration push keeps the fast pace.
     QTRY_VERIFY(!window.configurationTimer()->isActive());
     QCOMPARE(window.guideTimer()->interval(), 10);
-    QTRY_COMPARE(window.cycle().Indice_guide, 82);
+    QTRY_VERIFY(window.cycle().Indice_guide != 80 && window.cycle().Indice_guide != 81);
 }
 
 void TestFendra::resizeLaysOut()

@@ -1,0 +1,61 @@
+#pragma once
+
+#include "testhttpserver.h"
+
+#include <QByteArray>
+#include <QHash>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+// A management server on the loopback, as the update cycle, the provisioning
+// and the self-check see it: the command script (GET_MD5 answered with the
+// upper-case MD5 of a folder's PLAYER.orvik), the date-time script, the
+// upload script, and the files of the device and account folders under
+// "zembo/". Every request is recorded by the HTTP server.
+class ManagementServer
+{
+public:
+    ManagementServer();
+
+    bool listen();
+    TestHttpServer &http() { return m_http; }
+    // The edition's domain ("http://127.0.0.1:port/") and its "zembo/" base.
+    QString domain() const;
+    QString serverBase() const;
+
+    // A file under "zembo/" (path like "qo_ACME/K1/PLAYER.orvik"); served
+    // from then on, replacing any earlier content.
+    void setFile(const QString &path, const QByteArray &bytes);
+    void removeFile(const QString &path);
+    QByteArray file(const QString &path) const { return m_files.value(path); }
+    // The upper-case MD5 of bytes.
+    static QString md5(const QByteArray &bytes);
+
+    // The device's playlist list file; an empty list still has its key.
+    void setPlaylistList(const QString &account, const QString &serial, const QStringList &names);
+    // A player file (enciphered, with fingerprint) of a device or playlist folder.
+    void setPlayerFile(const QString &folder, const QList<QPair<QString, QString>> &rows);
+    // A medium of the account and the MD5 its player file lists.
+    QString setMedia(const QString &account, const QString &media, const QByteArray &bytes);
+
+    // The next `times` downloads of path get other bytes than the stored ones.
+    void corrupt(const QString &path, int times);
+    // GET_MD5 of folder answers this text instead of the real MD5.
+    void overrideMd5(const QString &folder, const QString &answer) { m_md5Overrides.insert(folder, answer); }
+
+    // Requests of one path under "zembo/".
+    QList<TestHttpRequest> requests(const QString &path) const;
+    // Paths (under "zembo/") of every file download since the last clearRequests.
+    QStringList downloads() const;
+    void clearRequests() { m_http.clearRequests(); }
+
+private:
+    TestHttpRoute answerCommand(const TestHttpRequest &request) const;
+
+    TestHttpServer m_http;
+    QHash<QString, QByteArray> m_files;
+    QHash<QString, int> m_corruptions;
+    QHash<QString, QString> m_md5Overrides;
+};
