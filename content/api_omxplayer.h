@@ -16,7 +16,7 @@ class API_OMXPLAYER : public QObject
     Q_PROPERTY(QString source READ source WRITE setSource NOTIFY sourceChanged)
     Q_PROPERTY(QStringList playlist READ playlist WRITE setPlaylist NOTIFY playlistChanged)
     Q_PROPERTY(QStringList playlistText READ playlistText WRITE setPlaylistText NOTIFY playlistTextChanged)
-    Q_PROPERTY(int position READ position NOTIFY positionChanged)
+    Q_PROPERTY(qint64 position READ position NOTIFY positionChanged)
     Q_PROPERTY(int seek READ seek WRITE setSeek NOTIFY seekChanged)
     Q_PROPERTY(QString duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(QString window READ window WRITE setWindow NOTIFY windowChanged)
@@ -37,7 +37,7 @@ public:
     // Both read back the video list (QML never reads the overlay list).
     QStringList playlist() const { return m_handover->in.playlist; }
     QStringList playlistText() const { return m_handover->in.playlist; }
-    int position() const { return m_handover->position(); }
+    qint64 position() const { return m_handover->position(); }
     int seek() const { return m_seek; }
     QString duration() const { return m_handover->duration(); }
     // The player's window argument derived from the written text.

@@ -17,7 +17,18 @@ struct Window {
     int x = 0, y = 0, w = 0, h = 0, orientation = 0, screenW = 0, screenH = 0;
 };
 
-bool parseWindow(const QString &text, Window *out)
+// Beyond any screen (X11 sizes are 16-bit); keeping every value within it
+// lets the geometry sums below never overflow.
+constexpr int kMaxPixels = 65535;
+
+bool inPixelRange(int value)
+{
+    return value >= -kMaxPixels && value <= kMaxPixels;
+}
+
+// False for a text that is not seven numbers, and for one whose positions or
+// sizes lie out of range (then *outOfRange is set).
+bool parseWindow(const QString &text, Window *out, int windowX = 0, bool *outOfRange = nullptr)
 {
     const QStringList parts = text.split(',');
     if (parts.size() != 7)
@@ -29,6 +40,13 @@ bool parseWindow(const QString &text, Window *out)
     out->orientation = parts.at(4).toInt();
     out->screenW = parts.at(5).toInt();
     out->screenH = parts.at(6).toInt();
+    for (int value : {out->x, out->y, out->w, out->h, out->screenW, out->screenH, windowX}) {
+        if (!inPixelRange(value)) {
+            if (outOfRange)
+                *outOfRange = true;
+            return false;
+        }
+    }
     return true;
 }
 
@@ -81,8 +99,13 @@ QString windowGeometry(const WindowInput &in, bool *secondOutput)
 {
     const bool pi = isPi(in.platform);
     Window win;
-    if (!parseWindow(in.text, &win))
+    bool outOfRange = false;
+    if (!parseWindow(in.text, &win, in.windowX, &outOfRange)) {
+        if (outOfRange)
+            qDebug().noquote() << QStringLiteral("<--API_OMXPLAYER-->geometrie refusee: ") + in.text
+                    + QStringLiteral(" decalageX=") + QString::number(in.windowX);
         return pi ? QStringLiteral("0,0,1920,1080") : QStringLiteral("1920x1080+0+0");
+    }
 
     const int r = rotationAngle(win, in);
     if (pi) {
@@ -112,7 +135,7 @@ QString windowGeometry(const WindowInput &in, bool *secondOutput)
 QString orientation(const WindowInput &in)
 {
     Window win;
-    if (!parseWindow(in.text, &win))
+    if (!parseWindow(in.text, &win, in.windowX))
         return QStringLiteral("0");
     if (win.orientation == 90)
         return QStringLiteral("90");

@@ -510,10 +510,10 @@ void VideoHandover::handleText(const QString &text)
 {
     const QString p = platform();
     if (videoargs::isPi(p)) {
-        const int position = videooutput::omxPositionMs(text);
+        const qint64 position = videooutput::omxPositionMs(text);
         if (position >= 0) {
             m_position = position;
-            const int duration = m_duration.toInt();
+            const qint64 duration = m_duration.toLongLong();
             if (duration > 0 && !m_activeLoop && !m_paused && duration < m_position + 500) {
                 if (m_slot1.status() == PLAYVIDEO) {
                     pause(1);
@@ -527,7 +527,7 @@ void VideoHandover::handleText(const QString &text)
         }
         if (text.contains(QLatin1String("V:PortSettingsChanged:")))
             logLine(QStringLiteral("<--API_OMXPLAYER-->") + timeStamp() + QStringLiteral("PortSettingsChanged"));
-        const int duration = videooutput::omxDurationMs(text);
+        const qint64 duration = videooutput::omxDurationMs(text);
         if (duration >= 0) {
             m_duration = QString::number(duration);
             emit durationChanged();
@@ -540,7 +540,7 @@ void VideoHandover::handleText(const QString &text)
     if (!status.found)
         return;
     m_position = status.positionMs;
-    const int duration = m_duration.toInt();
+    const qint64 duration = m_duration.toLongLong();
     if (duration > 0 && !m_activeLoop && m_position + 1000 >= duration) {
         if (m_slot1.status() == PLAYVIDEO)
             pause(1);
@@ -554,7 +554,7 @@ void VideoHandover::handleText(const QString &text)
     }
 }
 
-int VideoHandover::positionFromTrame(const QString &text) const
+qint64 VideoHandover::positionFromTrame(const QString &text) const
 {
     logLine(QStringLiteral("<--API_OMXPLAYER-->traiterecpetion trame=") + text);
     const QString p = platform();

@@ -55,7 +55,7 @@ public:
     // Stores a playable source ("" when missing or refused) and starts the
     // duration probe on the Pi.
     void setSource(const QString &value);
-    int position() const { return m_position; }
+    qint64 position() const { return m_position; }
     QString duration() const { return m_duration; }
     int slotStatus(int slot) const { return slotRef(slot).status(); }
     QString slotSource(int slot) const { return slotRef(slot).source; }
@@ -109,7 +109,7 @@ private:
     void playOsx();
     void startNextOsx(int slot);
     void handleText(const QString &text);
-    int positionFromTrame(const QString &text) const;
+    qint64 positionFromTrame(const QString &text) const;
 
     Timings m_timings;
     VideoSlot m_slot1;
@@ -119,7 +119,7 @@ private:
     QTimer *m_pause1, *m_pause2, *m_prepare1, *m_prepare2, *m_stop1, *m_stop2, *m_restart1, *m_restart2;
 
     QString m_source;
-    int m_position = 0;
+    qint64 m_position = 0;
     QString m_duration;
     int m_nextIndice = 0;
     bool m_activeLoop = false;

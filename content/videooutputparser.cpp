@@ -10,7 +10,7 @@ namespace {
 // A player that never ends a line must not grow the buffer without bound.
 constexpr int kMaxPending = 8192;
 
-int field(const QString &text, int from)
+qint64 field(const QString &text, int from)
 {
     return text.mid(from, 2).toInt();
 }
@@ -32,7 +32,7 @@ QString lastLineWith(const QString &text, const QString &marker)
 
 } // namespace
 
-int omxPositionMs(const QString &text)
+qint64 omxPositionMs(const QString &text)
 {
     const QString line = lastLineWith(text, QStringLiteral("M:"));
     const int m = line.indexOf(QLatin1String("M:"));
@@ -40,10 +40,10 @@ int omxPositionMs(const QString &text)
         return -1;
     const int v = line.indexOf(QLatin1String(" V:"), m + 2);
     const QString digits = v < 0 ? line.mid(m + 2) : line.mid(m + 2, v - m - 2);
-    return int(digits.trimmed().toLongLong() / 1000);
+    return digits.trimmed().toLongLong() / 1000;
 }
 
-int omxDurationMs(const QString &text)
+qint64 omxDurationMs(const QString &text)
 {
     const int d = text.indexOf(QLatin1String("Duration: "));
     if (d < 0)
@@ -91,7 +91,7 @@ QString LineJoiner::feed(const QByteArray &chunk)
 
 QString LineJoiner::flush()
 {
-    const QString rest = QString::fromLatin1(m_pending);
+    const QString rest = QString::fromLatin1(m_pending.constData(), m_pending.size());
     m_pending.clear();
     return rest;
 }

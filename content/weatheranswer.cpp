@@ -14,9 +14,19 @@ namespace weatheranswer {
 
 namespace {
 
+// Numbers outside these ranges are garbage from the service: they count as
+// absent (0), and never reach an integer cast they would overflow.
+constexpr double kMaxKelvin = 1000.0;
+constexpr double kMaxSecondsSinceEpoch = 253402300799.0; // 9999-12-31 23:59:59 UTC
+
+double numberIn(double number, double low, double high)
+{
+    return number >= low && number <= high ? number : 0.0;
+}
+
 QString localTime(const QJsonValue &secondsSinceEpoch, const QString &format)
 {
-    const auto seconds = static_cast<qint64>(secondsSinceEpoch.toDouble());
+    const auto seconds = static_cast<qint64>(numberIn(secondsSinceEpoch.toDouble(), 0.0, kMaxSecondsSinceEpoch));
     return QLocale::system().toString(QDateTime::fromSecsSinceEpoch(seconds).toLocalTime(), format);
 }
 
@@ -26,7 +36,7 @@ QString temperatureText(double kelvin)
 {
     // The service gives hundredths: snap away the binary noise of the
     // subtraction so that an exact half still rounds up.
-    const double celsius = std::round((kelvin - 273.15) * 1e6) / 1e6;
+    const double celsius = std::round((numberIn(kelvin, 0.0, kMaxKelvin) - 273.15) * 1e6) / 1e6;
     return QString::number(static_cast<long long>(std::floor(celsius + 0.5))) + QChar(0x00B0);
 }
 

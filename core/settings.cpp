@@ -67,10 +67,8 @@ QString getParam(const QString &key, const QString &fileName, bool check)
 bool setParam(const QString &key, const QString &value, const QString &fileName, MissingFolder missing)
 {
     const QString path = dataPath(fileName);
-    if (hasLineBreak(key) || hasLineBreak(value)) {
-        logLineBreakRefused("setParam", key);
+    if (refuseKeyValue("setParam", key, value))
         return false;
-    }
     const QString folder = QFileInfo(path).absolutePath();
     if (missing == MissingFolder::Create && !QDir(folder).exists())
         QDir().mkdir(folder);
@@ -137,10 +135,8 @@ bool writeParamFileCrypt(const QList<QStringList> &table, const QString &fileNam
     const QStringList values = table.value(1);
     QString text;
     for (int i = 0; i < keys.size(); ++i) {
-        if (hasLineBreak(keys.at(i)) || hasLineBreak(values.value(i))) {
-            logLineBreakRefused("writeParamFileCrypt", keys.at(i));
+        if (refuseKeyValue("writeParamFileCrypt", keys.at(i), values.value(i)))
             return false;
-        }
         text += keys.at(i) + QStringLiteral("=\"") + values.value(i) + QStringLiteral("\"\r\n");
     }
     const SettingsCipher cipher(settingsKey());

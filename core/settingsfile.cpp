@@ -55,6 +55,19 @@ void logLineBreakRefused(const char *function, const QString &key)
     log(QLatin1String(function) + QStringLiteral(": saut de ligne refusé, BALISE:") + printable);
 }
 
+bool refuseKeyValue(const char *function, const QString &key, const QString &value)
+{
+    if (hasLineBreak(key) || hasLineBreak(value)) {
+        logLineBreakRefused(function, key);
+        return true;
+    }
+    if (key.contains(kFingerprint) || value.contains(kFingerprint)) {
+        log(QLatin1String(function) + QStringLiteral(": EMPREINTE= refusée, BALISE:") + key);
+        return true;
+    }
+    return false;
+}
+
 int findKey(const QString &text, const QString &key, KeyMatch match, int from)
 {
     int pos = text.indexOf(key, from);
@@ -182,10 +195,8 @@ bool rewriteEnciphered(const QString &fileName, const QString &key, const QStrin
 bool rewriteEncipheredAt(const QString &path, const QString &key, const QString &value,
                          const SettingsCipher &cipher, const CryptWrite &options)
 {
-    if (hasLineBreak(key) || hasLineBreak(value)) {
-        logLineBreakRefused(options.logKey ? "setParamCrypt" : "writeParamCrypt", key);
+    if (refuseKeyValue(options.logKey ? "setParamCrypt" : "writeParamCrypt", key, value))
         return false;
-    }
     QByteArray bytes;
     if (!readFile(path, &bytes))
         return false;

@@ -55,6 +55,10 @@ bool hasLineBreak(const QString &text);
 // Logs the refusal of a key or value with a line break (key only, made
 // printable).
 void logLineBreakRefused(const char *function, const QString &key);
+// True (and the refusal logged, key only) when the key or value cannot be
+// stored in a settings file: a line break ends its line early, and the
+// fingerprint marker inside it would cut the file at the next write.
+bool refuseKeyValue(const char *function, const QString &key, const QString &value);
 
 void logReadError(const QString &path);
 void logWriteError(const QString &pathOrName);

@@ -21,7 +21,8 @@ const QString kVideoFolder = QStringLiteral("VARNELLE/VIDEO");
 
 void log(const QString &text) { playertext::log(text); }
 
-// The numbers of a zone text "x-y-w-h"; fewer than four gives none.
+// The numbers of a zone text "x-y-w-h"; fewer than four gives none, and so
+// does a percentage outside 0-100 (logged).
 QList<int> zoneNumbers(const QString &zone)
 {
     const QStringList parts = zone.split(QLatin1Char('-'));
@@ -30,7 +31,18 @@ QList<int> zoneNumbers(const QString &zone)
     QList<int> numbers;
     for (const QString &part : parts)
         numbers.append(part.toInt());
+    for (int i = 0; i < 4; ++i) {
+        if (numbers.at(i) < 0 || numbers.at(i) > 100) {
+            log(QStringLiteral("Zone refusee: ") + zone);
+            return {};
+        }
+    }
     return numbers;
+}
+
+QString percentOf(int percent, int pixels)
+{
+    return QString::number(qint64(percent) * pixels / 100);
 }
 
 // File name of a picture address; empty unless it can be joined under a folder.
@@ -78,13 +90,13 @@ PriceWidget::~PriceWidget()
 QString PriceWidget::zoneWidth(const QString &zone, int playerWidth)
 {
     const QList<int> n = zoneNumbers(zone);
-    return n.isEmpty() ? QString() : QString::number(n.at(2) * playerWidth / 100);
+    return n.isEmpty() ? QString() : percentOf(n.at(2), playerWidth);
 }
 
 QString PriceWidget::zoneHeight(const QString &zone, int playerHeight)
 {
     const QList<int> n = zoneNumbers(zone);
-    return n.isEmpty() ? QString() : QString::number(n.at(3) * playerHeight / 100);
+    return n.isEmpty() ? QString() : percentOf(n.at(3), playerHeight);
 }
 
 QString PriceWidget::overlayName(const QString &video, const QString &textPicture)

@@ -129,6 +129,7 @@ public:
     QTimer *guideTimer() const { return m_timerGuide; }
     QTimer *remoteCommandTimer() const { return m_timerRemoteCommand; }
     QTimer *fastRestartTimer() const { return m_timerFastRestart; }
+    FastRestart *fastRestart() const { return m_fastRestart; }
     QTimer *pairingTimer() const { return m_timerAppairage; }
     QTimer *playerInfoTimer() const { return m_timerInfoPlayer; }
     QTimer *factorySerialTimer() const { return m_timerProgSerial; }

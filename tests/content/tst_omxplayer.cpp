@@ -54,6 +54,7 @@ private slots:
     void refusedSources();
     void noPlayerOnPath();
     void endPauseAndRewindOnPi();
+    void endPausePastTwoToThe31Ms();
     void secondHdmiOutput();
     void commandBits();
     void windowWrites();
@@ -432,6 +433,40 @@ void TestOmxPlayer::endPauseAndRewindOnPi()
     QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(keysOf(player).endsWith("p"), 15000);
     QVERIFY(p->position() + 500 > 1500);
+}
+
+// An omxplayer whose counter stands past 2^31 ms - 500 ms, beyond the video's
+// one-hour length: the end check still sees it and pauses the player.
+void TestOmxPlayer::endPausePastTwoToThe31Ms()
+{
+    m_data->setPlatform(QStringLiteral("raspbian"));
+    QTemporaryDir bin;
+    const QString program = bin.filePath(QStringLiteral("stdbuf"));
+    m_data->writeFile(program, R"(#!/bin/bash
+omx=0
+for a in "$@"; do
+  [ $omx = 1 ] && [ "$a" = -i ] && { printf '  Duration: 01:00:00.00, start: 0.000000\n'; exit 1; }
+  [ "$a" = /usr/bin/omxplayer ] && omx=1
+done
+printf 'M:%s V:  0.12s\r' 2147483547000
+exec cat > "$FAKEVIDEO_DIR/keys"
+)");
+    QVERIFY(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QByteArray path = qgetenv("PATH");
+    qputenv("PATH", bin.path().toLocal8Bit() + ':' + path);
+    auto restorePath = qScopeGuard([&] { qputenv("PATH", path); });
+
+    const QString x = video("x.mp4");
+    auto p = newPlayer({x});
+    QSignalSpy paused(p.get(), &API_OMXPLAYER::paused);
+    p->setIndice(0);
+    p->setSource(x);
+    QTRY_COMPARE_WITH_TIMEOUT(p->duration(), QStringLiteral("3600000"), 5000);
+    p->setSeek(0);
+    p->play(false);
+    QTRY_COMPARE_WITH_TIMEOUT(p->position(), qint64(2147483547), 15000);
+    QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(TempDataDir::readFile(m_fake->filePath(QStringLiteral("keys"))).endsWith("p"), 5000);
 }
 
 void TestOmxPlayer::secondHdmiOutput()

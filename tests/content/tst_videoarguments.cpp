@@ -10,6 +10,8 @@ class TestVideoArguments : public QObject
 private slots:
     void window_data();
     void window();
+    void refusedWindow_data();
+    void refusedWindow();
     void volume_data();
     void volume();
     void seekText();
@@ -47,6 +49,7 @@ void TestVideoArguments::window_data()
     QTest::newRow("mpv portrait ignores #300#") << "ubuntu" << "10,20,300,200,0,1080,1920" << "1" << 0 << "300x200+10+20" << "0" << false;
     QTest::newRow("mpv x=1920 is a position") << "ubuntu" << "1920,0,300,200,0,3840,1080" << "" << 0 << "300x200+1920+0" << "0" << false;
     QTest::newRow("mpv malformed") << "osx" << "" << "" << 0 << "1920x1080+0+0" << "0" << false;
+    QTest::newRow("largest screen") << "ubuntu" << "65535,65535,65535,65535,0,65535,65535" << "" << 65535 << "65535x65535+131070+65535" << "0" << false;
 }
 
 void TestVideoArguments::window()
@@ -63,6 +66,37 @@ void TestVideoArguments::window()
     QCOMPARE(windowGeometry(in, &second), geometry);
     QCOMPARE(videoargs::orientation(in), orientation);
     QCOMPARE(second, secondOutput);
+}
+
+// Values whose sums would overflow are refused with a log line and give the
+// geometry of a malformed text.
+void TestVideoArguments::refusedWindow_data()
+{
+    QTest::addColumn<QString>("platform");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("windowX");
+    QTest::addColumn<QString>("geometry");
+    QTest::newRow("pi huge x") << "raspbian" << "2147483000,20,1000,200,0,1920,1080" << 0 << "0,0,1920,1080";
+    QTest::newRow("pi 90 huge screen") << "raspberry3" << "10,-2147483000,300,200,90,1920,2147483000" << 0 << "0,0,1920,1080";
+    QTest::newRow("pi negative huge") << "raspbian" << "-2147483647,20,-2147483647,200,0,1920,1080" << 0 << "0,0,1920,1080";
+    QTest::newRow("mpv huge x") << "ubuntu" << "2147483000,20,300,200,0,1920,1080" << 1920 << "1920x1080+0+0";
+    QTest::newRow("mpv window x") << "ubuntu" << "10,20,300,200,0,1920,1080" << INT_MAX << "1920x1080+0+0";
+    QTest::newRow("mpv 90 huge height") << "ubuntu" << "10,20,300,2147483000,90,1920,1080" << 0 << "1920x1080+0+0";
+}
+
+void TestVideoArguments::refusedWindow()
+{
+    QFETCH(QString, platform);
+    QFETCH(QString, text);
+    QFETCH(int, windowX);
+    QFETCH(QString, geometry);
+    const WindowInput in{text, platform, QString(), windowX};
+    QTest::ignoreMessage(QtDebugMsg, qPrintable("<--API_OMXPLAYER-->geometrie refusee: " + text
+                                                + " decalageX=" + QString::number(windowX)));
+    bool second = false;
+    QCOMPARE(windowGeometry(in, &second), geometry);
+    QCOMPARE(videoargs::orientation(in), QStringLiteral("0"));
+    QVERIFY(!second);
 }
 
 void TestVideoArguments::volume_data()

@@ -3,6 +3,7 @@
 #include "testca.h"
 #include "testhttpserver.h"
 #include "weatheranswer.h"
+#include "weatherdata.h"
 #include "widgetlog.h"
 
 #include <QJsonArray>
@@ -20,6 +21,8 @@ private slots:
     void temperatureText_data();
     void temperatureText();
     void currentAndForecastParsed();
+    void outOfRangeNumbersCountAsAbsent_data();
+    void outOfRangeNumbersCountAsAbsent();
     void forecastRebuiltOnEachAnswer();
     void errorAnswerKeepsShownWeather();
     void hungAnswerThenGoodOne();
@@ -154,6 +157,41 @@ void TestWeatherModel::currentAndForecastParsed()
     QVERIFY2(!log.contains(QString::fromLatin1(kKey)), qPrintable(log.lines().join('\n')));
     QVERIFY(model.refreshTimerActive());
     QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
+}
+
+void TestWeatherModel::outOfRangeNumbersCountAsAbsent_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::newRow("huge") << QByteArray("1e300");
+    QTest::newRow("beyond 64 bits") << QByteArray("1e19");
+    QTest::newRow("negative huge") << QByteArray("-1e300");
+    QTest::newRow("negative") << QByteArray("-5");
+    QTest::newRow("after year 9999") << QByteArray("253402300800");
+}
+
+// Each number out of range gives the same texts as an answer without it.
+void TestWeatherModel::outOfRangeNumbersCountAsAbsent()
+{
+    QFETCH(QByteArray, number);
+    const QByteArray current = R"({"main":{"temp":@},"sys":{"sunrise":@,"sunset":@}})";
+    const QByteArray forecast = R"({"list":[{},{"dt":@,"main":{"temp_min":@,"temp_max":@}}]})";
+
+    WeatherData garbage;
+    WeatherData absent;
+    QVERIFY(weatheranswer::readCurrent(QByteArray(current).replace("@", number), &garbage));
+    QVERIFY(weatheranswer::readCurrent(R"({"main":{},"sys":{}})", &absent));
+    for (const char *property : {"temperature", "sunrise", "sunset"})
+        QCOMPARE(garbage.property(property).toString(), absent.property(property).toString());
+
+    bool warning = false;
+    const QList<WeatherData *> garbageSlots = weatheranswer::readForecast(QByteArray(forecast).replace("@", number), &warning);
+    const QList<WeatherData *> absentSlots = weatheranswer::readForecast(R"({"list":[{},{}]})", &warning);
+    QCOMPARE(garbageSlots.size(), 1);
+    QCOMPARE(absentSlots.size(), 1);
+    for (const char *property : {"temperature", "dayOfWeek"})
+        QCOMPARE(garbageSlots.first()->property(property).toString(), absentSlots.first()->property(property).toString());
+    qDeleteAll(garbageSlots);
+    qDeleteAll(absentSlots);
 }
 
 void TestWeatherModel::forecastRebuiltOnEachAnswer()

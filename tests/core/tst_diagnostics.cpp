@@ -217,10 +217,10 @@ void TestDiagnostics::fatalDisplayError()
         QVERIFY(setParam("#200#", pending, "DATA/WARDEL.txt"));
 
     // Logged from inside a running event loop, as in the program.
-    QTimer::singleShot(0, qApp, [&] { handle(QtMsgType(type), message); });
+    QTimer::singleShot(0, QCoreApplication::instance(), [&] { handle(QtMsgType(type), message); });
     QTimer stop;
     stop.setSingleShot(true);
-    connect(&stop, &QTimer::timeout, qApp, [] { QCoreApplication::exit(42); });
+    connect(&stop, &QTimer::timeout, QCoreApplication::instance(), [] { QCoreApplication::exit(42); });
     stop.start(quits ? 10000 : 300);
     const int exitCode = QCoreApplication::exec();
 

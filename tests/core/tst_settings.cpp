@@ -88,6 +88,8 @@ private slots:
 
     void lineBreaksRefused_data();
     void lineBreaksRefused();
+    void fingerprintMarkerRefused_data();
+    void fingerprintMarkerRefused();
     void failedWriteKeepsOldFile_data();
     void failedWriteKeepsOldFile();
 
@@ -485,6 +487,49 @@ void TestSettings::lineBreaksRefused()
     QCOMPARE(TempDataDir::readFile(path), before);
     QVERIFY(logs.anyContains(writer + ": saut de ligne refusé, BALISE:A"));
     QVERIFY(!logs.anyContains("\"2"));
+}
+
+void TestSettings::fingerprintMarkerRefused_data()
+{
+    QTest::addColumn<QString>("writer");
+    QTest::addColumn<QString>("key");
+    QTest::addColumn<QString>("value");
+    for (const QString writer : {"setParam", "writeParamCrypt", "setParamCrypt", "writeParamFileCrypt"}) {
+        const QByteArray w = writer.toLatin1();
+        QTest::newRow(w + ": in value") << writer << "A" << "x\"EMPREINTE=\"secret";
+        QTest::newRow(w + ": whole value") << writer << "A" << "EMPREINTE=";
+        QTest::newRow(w + ": in key") << writer << "EMPREINTE=" << "1";
+    }
+}
+
+// The marker inside a key or value would cut the file at it: the writer
+// refuses it, and every key stays readable with its fingerprint intact.
+void TestSettings::fingerprintMarkerRefused()
+{
+    QFETCH(QString, writer);
+    QFETCH(QString, key);
+    QFETCH(QString, value);
+    TempDataDir tmp;
+    const bool plain = writer == "setParam";
+    const QString path = tmp.dataFile("DATA/F.txt");
+    tmp.writeFile(path, plain ? QByteArray("A=\"0\"\r\nB=\"1\"\r\nEMPREINTE=")
+                              : encryptWithKey(settingsKey(), withFingerprint("A=\"0\"\r\nB=\"1\"\r\nEMPREINTE=")).toLatin1());
+    const QByteArray before = TempDataDir::readFile(path);
+    LogCatcher logs;
+    QVERIFY(!writerNamed(writer)(key, value));
+    QCOMPARE(TempDataDir::readFile(path), before);
+    QVERIFY2(logs.anyContains(writer + ": EMPREINTE= refusée, BALISE:" + key), qPrintable(logs.messages().join('|')));
+    QVERIFY(!logs.anyContains("secret"));
+
+    // A later write still keeps every key.
+    QVERIFY(writerNamed(writer)("B", "2"));
+    if (plain) {
+        QCOMPARE(getParam("A", "DATA/F.txt"), QStringLiteral("0"));
+        QCOMPARE(getParam("B", "DATA/F.txt"), QStringLiteral("2"));
+    } else if (writer != "writeParamFileCrypt") {
+        QCOMPARE(getParamCrypt("A", "DATA/F.txt", true), QStringLiteral("0"));
+        QCOMPARE(getParamCrypt("B", "DATA/F.txt", true), QStringLiteral("2"));
+    }
 }
 
 void TestSettings::failedWriteKeepsOldFile_data()

@@ -138,10 +138,17 @@ void TestPriceWidget::zoneSize_data()
     QTest::addColumn<QSize>("player");
     QTest::addColumn<QString>("width");
     QTest::addColumn<QString>("height");
-    QTest::newRow("half width") << "25-0-50-100" << QSize(1920, 1080) << "960" << "1080";
-    QTest::newRow("rounded down") << "0-0-33-33" << QSize(1000, 500) << "330" << "165";
-    QTest::newRow("three numbers") << "0-0-100" << QSize(1920, 1080) << "" << "";
-    QTest::newRow("empty") << "" << QSize(1920, 1080) << "" << "";
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("half width") << "25-0-50-100" << QSize(1920, 1080) << "960" << "1080" << false;
+    QTest::newRow("rounded down") << "0-0-33-33" << QSize(1000, 500) << "330" << "165" << false;
+    QTest::newRow("three numbers") << "0-0-100" << QSize(1920, 1080) << "" << "" << false;
+    QTest::newRow("empty") << "" << QSize(1920, 1080) << "" << "" << false;
+    QTest::newRow("huge player") << "0-0-100-100" << QSize(INT_MAX, INT_MAX) << QString::number(INT_MAX)
+                                 << QString::number(INT_MAX) << false;
+    QTest::newRow("not a number") << "0-0-99999999999-10" << QSize(1920, 1080) << "0" << "108" << false;
+    QTest::newRow("width above 100") << "0-0-50000000-10" << QSize(1920, 1080) << "" << "" << true;
+    QTest::newRow("height above 100") << "0-0-10-101" << QSize(1920, 1080) << "" << "" << true;
+    QTest::newRow("position above 100") << "101-0-10-10" << QSize(1920, 1080) << "" << "" << true;
 }
 
 void TestPriceWidget::zoneSize()
@@ -150,6 +157,12 @@ void TestPriceWidget::zoneSize()
     QFETCH(QSize, player);
     QFETCH(QString, width);
     QFETCH(QString, height);
+    QFETCH(bool, refused);
+    if (refused) {
+        // Once for each size asked.
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("Zone refusee: " + zone));
+        QTest::ignoreMessage(QtDebugMsg, qPrintable("Zone refusee: " + zone));
+    }
     QCOMPARE(PriceWidget::zoneWidth(zone, player.width()), width);
     QCOMPARE(PriceWidget::zoneHeight(zone, player.height()), height);
 }

@@ -9,11 +9,14 @@
 #include <QTimer>
 #include <QtTest>
 
+#include <memory>
+
 class TestClassBox : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void geometry_data();
     void geometry();
     void frameByPlatform_data();
@@ -27,12 +30,18 @@ private slots:
     void otherTimersRunWhileOpen();
 
 private:
-    TempDataDir *m_dir = nullptr;
+    std::unique_ptr<TempDataDir> m_dir;
 };
+
+// The data folder goes, and the environment comes back, with the last test.
+void TestClassBox::cleanupTestCase()
+{
+    m_dir.reset();
+}
 
 void TestClassBox::initTestCase()
 {
-    m_dir = new TempDataDir(QStringLiteral("ubuntu"));
+    m_dir = std::make_unique<TempDataDir>(QStringLiteral("ubuntu"));
     // One auto-close "second" is 50 ms here; the Escape window 150 ms. The
     // start-up lock runs from the box's creation and must outlast showing it,
     // which a loaded machine can take hundreds of milliseconds to do.

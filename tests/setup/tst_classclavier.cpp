@@ -7,11 +7,14 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
+
 class TestClassClavier : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void pages_data();
     void pages();
     void entry_data();
@@ -21,7 +24,7 @@ private slots:
     void beforePrompt();
 
 private:
-    TempDataDir *m_dir = nullptr;
+    std::unique_ptr<TempDataDir> m_dir;
 };
 
 namespace {
@@ -45,9 +48,15 @@ QPushButton *button(QWidget *kb, const char *name)
 
 } // namespace
 
+// The data folder goes, and the environment comes back, with the last test.
+void TestClassClavier::cleanupTestCase()
+{
+    m_dir.reset();
+}
+
 void TestClassClavier::initTestCase()
 {
-    m_dir = new TempDataDir(QStringLiteral("ubuntu"));
+    m_dir = std::make_unique<TempDataDir>(QStringLiteral("ubuntu"));
 }
 
 void TestClassClavier::pages_data()

@@ -6,11 +6,14 @@
 #include <QPushButton>
 #include <QtTest>
 
+#include <memory>
+
 class TestNumClavier : public QObject
 {
     Q_OBJECT
 private slots:
     void initTestCase();
+    void cleanupTestCase();
     void typing_data();
     void typing();
     void closing_data();
@@ -19,7 +22,7 @@ private slots:
     void clearTextStaysOpen();
 
 private:
-    TempDataDir *m_dir = nullptr;
+    std::unique_ptr<TempDataDir> m_dir;
 };
 
 namespace {
@@ -42,9 +45,15 @@ void clickKeys(QWidget *keypad, const QString &text)
 
 } // namespace
 
+// The data folder goes, and the environment comes back, with the last test.
+void TestNumClavier::cleanupTestCase()
+{
+    m_dir.reset();
+}
+
 void TestNumClavier::initTestCase()
 {
-    m_dir = new TempDataDir(QStringLiteral("raspberry4"));
+    m_dir = std::make_unique<TempDataDir>(QStringLiteral("raspberry4"));
 }
 
 void TestNumClavier::typing_data()

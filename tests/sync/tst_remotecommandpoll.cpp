@@ -31,7 +31,7 @@ private:
     void writeSerial(const QString &serial);
 
     std::unique_ptr<TempDataDir> m_device;
-    UpdateCycle m_cycle{nullptr};
+    std::unique_ptr<UpdateCycle> m_cycle;
     TransferFlags m_flags;
     QList<UploadTarget> m_uploads;
     QList<int> m_statusTicks;
@@ -44,16 +44,16 @@ void TestRemoteCommandPoll::init()
 {
     m_device = std::make_unique<TempDataDir>();
     korvo::setClock(QDateTime(QDate(2024, 5, 17), QTime(10, 0)));
-    m_cycle = UpdateCycle(nullptr);
-    m_cycle.Indice_guide = 91;
-    m_cycle.m_remoteCommandPeriod = 250;
+    m_cycle = std::make_unique<UpdateCycle>(nullptr);
+    m_cycle->Indice_guide = 91;
+    m_cycle->m_remoteCommandPeriod = 250;
     m_flags = TransferFlags();
     m_uploads.clear();
     m_statusTicks.clear();
     m_states = 0;
     m_tick = 0;
     m_poll = std::make_unique<RemoteCommandPoll>(
-        m_cycle, m_flags,
+        *m_cycle, m_flags,
         RemoteCommandPoll::Actions{[this](const UploadTarget &target) { m_uploads << target; },
                                    [this] { m_statusTicks << m_tick; }, [this] { ++m_states; },
                                    [] { return QStringLiteral("http://srv/zembo/qo_A/S/COMMAND.orvik"); }});
@@ -95,7 +95,7 @@ void TestRemoteCommandPoll::statusPeriodWithTheChannelDown()
     QFETCH(QList<int>, statusTicks);
     for (m_tick = 1; m_tick <= 600; ++m_tick) {
         const bool busy = m_tick >= busyFrom && m_tick <= busyTo;
-        m_cycle.Indice_guide = busy && busyWhat == "cycle" ? 12 : busy && busyWhat == "md5" ? 22 : 91;
+        m_cycle->Indice_guide = busy && busyWhat == "cycle" ? 12 : busy && busyWhat == "md5" ? 22 : 91;
         m_flags.m_FLAG_FichierTelecharge = busy && busyWhat == "download" ? 1 : 2;
         m_flags.m_FLAG_FichierEnvoye = busy && busyWhat == "upload" ? 1 : 2;
         m_poll->tick();
@@ -106,13 +106,13 @@ void TestRemoteCommandPoll::statusPeriodWithTheChannelDown()
 
 void TestRemoteCommandPoll::channelUpSendsStateInstead()
 {
-    m_cycle.m_webSocketUp = 1;
+    m_cycle->m_webSocketUp = 1;
     for (m_tick = 1; m_tick <= 600; ++m_tick)
         m_poll->tick();
     QVERIFY(m_statusTicks.isEmpty());
     QCOMPARE(m_states, 600);
     // Down again: the period counts from there.
-    m_cycle.m_webSocketUp = 0;
+    m_cycle->m_webSocketUp = 0;
     for (m_tick = 1; m_tick <= 251; ++m_tick)
         m_poll->tick();
     QCOMPARE(m_statusTicks, QList<int>{251});
@@ -176,9 +176,9 @@ void TestRemoteCommandPoll::uploadRequests()
 void TestRemoteCommandPoll::requestsWaitForAnIdleCycle()
 {
     m_poll->m_NeedUploadEvents = 1;
-    m_cycle.Indice_guide = 33;
+    m_cycle->Indice_guide = 33;
     m_poll->tick();
-    m_cycle.Indice_guide = 91;
+    m_cycle->Indice_guide = 91;
     m_flags.m_FLAG_FichierTelecharge = 1;
     m_poll->tick();
     QVERIFY(m_uploads.isEmpty());
@@ -198,14 +198,14 @@ void TestRemoteCommandPoll::requestsWaitForAnIdleCycle()
 
 void TestRemoteCommandPoll::commandFileIsPreparedNotFetched()
 {
-    m_cycle.m_TimerGeneral = 77;
-    m_cycle.m_waitTicks = 5;
+    m_cycle->m_TimerGeneral = 77;
+    m_cycle->m_waitTicks = 5;
     for (m_tick = 1; m_tick <= 30; ++m_tick)
         m_poll->tick();
-    QCOMPARE(m_cycle.m_urlDownload, QString("http://srv/zembo/qo_A/S/COMMAND.orvik"));
-    QCOMPARE(m_cycle.m_downloadDestination, QString("FENDRA/DOWNLOAD/DATA/"));
-    QCOMPARE(m_cycle.m_TimerGeneral, 0);
-    QCOMPARE(m_cycle.m_waitTicks, 0);
+    QCOMPARE(m_cycle->m_urlDownload, QString("http://srv/zembo/qo_A/S/COMMAND.orvik"));
+    QCOMPARE(m_cycle->m_downloadDestination, QString("FENDRA/DOWNLOAD/DATA/"));
+    QCOMPARE(m_cycle->m_TimerGeneral, 0);
+    QCOMPARE(m_cycle->m_waitTicks, 0);
     QCOMPARE(m_poll->m_step, 0);
     QVERIFY(m_uploads.isEmpty());
 }

@@ -4,6 +4,7 @@
 #include "controller.h"
 #include "fakebin.h"
 #include "fakeprograms.h"
+#include "fastrestart.h"
 #include "fendra.h"
 #include "serverexchange.h"
 #include "settings.h"
@@ -122,8 +123,8 @@ void TestServerExchange::statusFileAndItsUpload()
     window.slotResize(1280, 720, 0);
     window.cycle().m_state = 2;
     window.cycle().m_boxPowerState = 1;
-    window.cycle().m_IpAdress = "192.168.1.20";
-    window.cycle().m_MacAdress = "B8:27:EB:00:00:01";
+    window.cycle().m_ip = "192.168.1.20";
+    window.cycle().m_mac = "B8:27:EB:00:00:01";
     QMetaObject::invokeMethod(&window, "slotSetHTTPStatus", Q_ARG(QString, "m_FLAG_VitesseFichier"), Q_ARG(int, 2500999));
     QVERIFY(QMetaObject::invokeMethod(&window, "sendStatus"));
 
@@ -200,7 +201,7 @@ void TestServerExchange::tooManyOpenFilesRestartsThePlayer()
     QTRY_COMPARE(window.sensor()->lsof(), QString("150001"));
     QVERIFY(QMetaObject::invokeMethod(&window, "sendStatus"));
     QTRY_VERIFY(log.calls().contains("Korvo.sh 2"));
-    QCOMPARE(window.indice_FastRestart, 1);
+    QCOMPARE(window.fastRestart()->indice_FastRestart, 1);
     QVERIFY(window.fastRestartTimer()->isActive());
     window.fastRestartTimer()->stop();
 }
