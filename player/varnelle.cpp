@@ -2,6 +2,7 @@
 
 #include "classversion.h"
 #include "clock.h"
+#include "updaterequest.h"
 #include "accesscode.h"
 #include "controller.h"
 #include "datapath.h"

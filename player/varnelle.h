@@ -138,6 +138,7 @@ public:
     PlaylistScheduler *scheduler() const { return m_scheduler; }
     Controller *controller() const { return m_controller.get(); }
     QTimer *synchroTimer() const { return m_timerSynchro; }
+    QTimer *updateRequestTimer() const { return m_timerUpdateRequest; }
     int version() const { return m_version; }
     bool screenSignalsConnected() const { return m_screenSignalsConnected; }
     int soundOutputCode() const { return m_soundOutputCode; }
@@ -273,6 +274,7 @@ private:
     QTimer *m_timerRssLocal = nullptr;
     QTimer *m_timerRefreshRss = nullptr;
     QTimer *m_timerSetPlaylistSlideMusic = nullptr;
+    QTimer *m_timerUpdateRequest = nullptr;
 
     // Processes: the parentless ones go with the player.
     std::unique_ptr<QProcess> m_processRadio;

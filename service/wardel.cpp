@@ -284,7 +284,10 @@ void WARDEL::readResultCommandTeamviewer()
 {
     const QString output = QString::fromLocal8Bit(m_processTeamviewer->readAll());
     m_resultTeamviewer += output;
-    qDebug().noquote() << QStringLiteral("_cmdTeamviewer->readyOut: ") + output;
+    // A tool that echoes the password must not put it in the log.
+    QString shown = output;
+    shown.replace(remoteAccessPassword(), QStringLiteral("********"));
+    qDebug().noquote() << QStringLiteral("_cmdTeamviewer->readyOut: ") + shown;
 }
 
 void WARDEL::finishedTeamviewer(int exitCode, QProcess::ExitStatus)
@@ -306,22 +309,3 @@ void WARDEL::finishedCommandPass(int exitCode, QProcess::ExitStatus)
     m_remoteLines->commandEnded();
 }
 
-// The machines below are started only by the command file's commands and
-// have no steps yet: each stops its own timer.
-
-void WARDEL::GuideTeamViewer()
-{
-    m_timerTeamViewer->stop();
-}
-
-void WARDEL::GuideInitTeamViewer()
-{
-    m_timerInitTeamViewer->stop();
-}
-
-void WARDEL::GuideMAJKorvo()
-{
-    m_timerMaj->stop();
-}
-
-void WARDEL::setDeconnexionVPN() {}

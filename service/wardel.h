@@ -4,6 +4,7 @@
 #include "paramstore.h"
 #include "playerwatchdog.h"
 #include "remotecommandfile.h"
+#include "systemupdate.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -76,6 +77,25 @@ public:
 
     // Wardel's own setting: the update server, HTTPS, without "zembo/".
     static QString updateServerBase();
+    // The remote-access password of this edition (a device setting).
+    static QString remoteAccessPassword();
+    // Host that must answer a ping before remote access is provisioned.
+    static QString reachabilityHost();
+
+    // Remote access.
+    static bool acceptTeamViewerEula();
+    static QString parseTeamViewerId(const QString &output);
+    static void writeTeamViewerId(const QString &id);
+    int initTeamViewerStep() const { return Indice_InitTeamviewer; }
+    int teamViewerStep() const { return Indice_teamviewer; }
+    QString teamViewerId() const { return m_IdTeamviewer; }
+    bool vpnTimerActive() const;
+    // Intervals of the remote-access machines (T4, T5), the VPN stop (T3)
+    // and the update from a link (T7); tests shorten them.
+    void setRemoteAccessIntervals(int tickMs, int vpnMs);
+    int majStep() const { return indice_maj; }
+    bool majRunning() const;
+    QString installedVersion() const { return m_version; }
 
 private slots:
     void GuideUpdate();
@@ -99,6 +119,23 @@ private slots:
 
 private:
     void guideIdle();
+    // System update (steps 310 to 345 and outcomes 55, 60, 65).
+    bool guideSystemUpdate();
+    void replanSearch();
+    void requestEntryFile(const QString &url, const char *logText, bool evenWhenEmpty);
+    void awaitEntryFile(int next, const QString &error);
+    void checkPackage();
+    void unpackPackage();
+    void runUpdateScript();
+    void updateSucceeded();
+    void updateFailedBeforeInstall();
+    void updateScriptFailed();
+    void recordInstalledVersion();
+    static void emptyFolderOfFiles(const QString &path);
+    // Remote access.
+    void startTeamViewerCommand(const QString &command, const QString &shown = QString());
+    bool teamViewerCommandEnded();
+    void readTeamViewerId(int found, int missing, int *step);
     void guideBackup();
     void guideBackupCopy();
     void runCompanionCommand(const QString &command);
@@ -194,6 +231,26 @@ private:
     QString m_deviceFolder;
     QString m_separator;
     QString m_link;
+
+    // System update.
+    systemupdate::Descriptor m_descriptor;
+    systemupdate::Entry m_entry;
+    int m_entryFound = 0;
+    QString m_descriptorUrl;
+    QString m_entryUrl;
+    QString m_packageChecksum;
+    QString m_newVersion;
+    QString m_oldVersion;
+    QString m_packagePath;
+    bool m_noPackage = false;
+    bool m_badChecksum = false;
+    int m_unpackWait = 0;
+
+    // Remote access.
+    int m_teamViewerTicks = 0;
+    int m_eulaFailures = 0;
+    int m_commandWait = 0;
+    QString m_IdTeamviewer;
 
     QTime m_currentTime;
     QTime m_searchTime;

@@ -105,7 +105,9 @@ void WARDEL::GuideUpdate()
         m_indiceGuide = 90;
         break;
     default:
-        // Steps of other machines, and 42 (UPDATE): start again from the first step.
+        if (guideSystemUpdate())
+            break;
+        // Steps of other machines, 42 (UPDATE), 50 and 300: start again from the first step.
         m_indiceGuide = 0;
         break;
     }
@@ -166,6 +168,11 @@ void WARDEL::runCompanionCommand(const QString &command)
         m_timerVpn->start();
         break;
     case CommandVocabulary::StartTeamViewer:
+        // Both machines use the same process: the provisioning ends first.
+        if (m_timerInitTeamViewer->isActive() || Indice_InitTeamviewer != 0) {
+            qDebug().noquote() << QStringLiteral("STARTTEAMVIEWER ignoré: initialisation TeamViewer en cours");
+            break;
+        }
         m_timerTeamViewer->start();
         break;
     case CommandVocabulary::StopTeamViewer:

@@ -921,10 +921,31 @@ bool FENDRA::verificationInstallation()
 }
 bool FENDRA::checkPowerTime()
 {
-    standIn("checkPowerTime");
-    return false;
+    powerschedule::Input in;
+    in.now = korvo::now();
+    in.powerState = m_cycle.m_boxPowerState;
+    in.step = m_cycle.Indice_guide;
+    in.clockAnswered = m_dateTimeAnswered;
+    in.clockDeadline = m_dateTimeDeadline;
+    in.lastDailyRestart = powerschedule::lastDailyRestart();
+    const powerschedule::Decision d = powerschedule::check(m_powerSchedule, in);
+    if (!d.changed())
+        return false;
+    qDebug().noquote() << d.message;
+    if (d.clockReboot) {
+        if (m_cycle.m_webSocketUp)
+            writeEvent(QStringLiteral("[REBOOT 24H]"));
+        else
+            writeUiLog(QStringLiteral("Events.orvik"), d.message);
+    }
+    if (d.dailyRestart)
+        powerschedule::rememberDailyRestart(in.now.date());
+    if (d.showPanel && korvo::productType() != QLatin1String("android"))
+        ShowMessage(QStringLiteral(":/images/Quit.png"), d.message, QString(), false);
+    m_cycle.Indice_guide = d.step;
+    return true;
 }
-void FENDRA::loadPowerTime() { standIn("loadPowerTime"); }
+void FENDRA::loadPowerTime() { m_powerSchedule = powerschedule::loadPlayerFile(korvo::now().date()); }
 void FENDRA::slotAssociationRetourPost(bool, QString) { standIn("slotAssociationRetourPost"); }
 void FENDRA::slotInfoPlayerRetourPost(QString, QString, QString, QString, QString, QString)
 {

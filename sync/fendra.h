@@ -4,6 +4,7 @@
 #include "configpush.h"
 #include "datatree.h"
 #include "paramstore.h"
+#include "powerschedule.h"
 #include "remotecommandpoll.h"
 #include "syncwindowlayout.h"
 #include "transferflags.h"
@@ -84,8 +85,15 @@ public:
     void deleteFileHttp(const QString &path);
 
     // Power schedule and installation check.
+    // Reads the installed player file's schedule; the executor applies it at
+    // the idle ticks and answers true when it set the step.
     void loadPowerTime();
     bool checkPowerTime();
+    const powerschedule::Schedule &powerSchedule() const { return m_powerSchedule; }
+    // The date-time server's answer since the clock request, and the next day
+    // 03:00 after that request: without an answer by then the device restarts.
+    bool m_dateTimeAnswered = false;
+    QDateTime m_dateTimeDeadline;
     bool verificationInstallation();
 
     // Command channel: the logic is the channel's, these keep their names
@@ -390,4 +398,5 @@ private:
     QString m_bluetoothAddress;
     QStringList m_workerMessages;
     std::function<void()> m_quit;
+    powerschedule::Schedule m_powerSchedule;
 };

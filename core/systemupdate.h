@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// The system-update descriptor "update.qo" and the rules that decide whether
+// one of its entries concerns this device. Shared by the player and the
+// companion service, which run the same search.
+namespace systemupdate {
+
+// Platform folder on the update server ("UPDATE_SYST_UBUNTU"...); empty for
+// a platform that has no system updates.
+QString platformFolder(const QString &system);
+// base + "zembo/" + folder + "/update.qo"; empty for such a platform.
+QString descriptorUrl(const QString &base, const QString &system);
+
+struct Entry
+{
+    QString serials;   // MSERIALn
+    QString version;   // MVERSIONn
+    QString brand;     // MBRANDn
+    QString checksum;  // MCSn
+    QString infoLink;  // MLINKINFOn
+    QString textLink;  // MLINKINFOTXTn
+    QString link;      // MLINKn
+};
+
+struct Descriptor
+{
+    int count = 0; // MINDEX as read; only 1 to 10 are searched
+    QList<Entry> entries; // entries 1..count when count is in range
+};
+
+// Reads the enciphered descriptor (a file name relative to the data folder),
+// keys matched as whole words. An unreadable file gives count 0.
+Descriptor readDescriptor(const QString &fileName);
+
+// Whether one MSERIAL value names the serial: "ALL" is not handled here;
+// ";"-separated items, each a serial number or a range a-b (bounds included).
+bool serialListMatches(const QString &value, const QString &serial);
+
+// The entry found: 1..count, -1 when the serial is not concerned, 0 when the
+// descriptor holds no usable count. The last matching list wins; "ALL"
+// counts only while no earlier entry has matched or failed.
+int selectEntry(const Descriptor &descriptor, const QString &serial);
+
+// A version as a number of thousandths: "V" removed, cut after the third
+// decimal ("V1.105" -> 1105, "V1.1" -> 1100). Unreadable: 0.
+qint64 versionNumber(const QString &version);
+// True when the offered version is newer than the installed one.
+bool isNewer(const QString &installed, const QString &offered);
+// Brand check: the device's brand contains the entry's brand (case-sensitive).
+bool brandMatches(const QString &deviceBrand, const QString &entryBrand);
+
+// The file name an entry's link is stored under: the last part of its URL
+// path; empty when the link names no file.
+QString linkFileName(const QString &link);
+
+} // namespace systemupdate

@@ -1,0 +1,478 @@
+// The companion service's system update: the search in the update server's
+// descriptor, the download of the entry's files and the install of its
+// package; and the update from a link given by the management server.
+
+#include "wardel.h"
+
+#include "classversion.h"
+#include "clock.h"
+#include "controller.h"
+#include "datapath.h"
+#include "filechecksum.h"
+#include "logs.h"
+#include "seams.h"
+#include "servicelog.h"
+#include "timerprocess.h"
+#include "updatesearch.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+
+namespace {
+
+const QString kEvents = QStringLiteral("Events.orvik");
+const QString kBox = QStringLiteral("DATA/BOX.orvik");
+const QString kDescriptor = QStringLiteral("update.qo");
+const QString kUpdateFolder = QStringLiteral("FENDRA/UPDATE/");
+// Installers from a server link land here, never over a data file.
+const QString kLinkFolder = QStringLiteral("FENDRA/MAJ/");
+const QString kScript = QStringLiteral("Refrano.sh");
+
+// A download without progress for this many ticks has failed.
+constexpr int kDownloadTicks = 300;
+// Ticks the unpacking may take before the update counts as failed.
+constexpr int kUnpackTicks = 600;
+// How long an installer may run before it counts as failed.
+constexpr int kInstallerMs = 120000;
+
+bool linuxDevice()
+{
+    const QString type = korvo::productType();
+    return type == QLatin1String("raspbian") || type == QLatin1String("ubuntu")
+        || type == QLatin1String("dedevuvuz-stft-hawk");
+}
+
+} // namespace
+
+void WARDEL::replanSearch()
+{
+    m_searchTime = updatesearch::nextUpdateSearchTime(korvo::now().time().toString(QStringLiteral("hhmm")), m_serial);
+}
+
+void WARDEL::emptyFolderOfFiles(const QString &path)
+{
+    QDir dir(path);
+    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
+    for (const QString &name : files)
+        dir.remove(name);
+}
+
+bool WARDEL::guideSystemUpdate()
+{
+    switch (m_indiceGuide) {
+    case 310:
+        m_indiceGuide = 311;
+        return true;
+    case 311:
+        m_descriptorUrl = systemupdate::descriptorUrl(updateServerBase(), classVersion::System());
+        if (m_descriptorUrl.isEmpty()) {
+            m_indiceGuide = 101;
+            return true;
+        }
+        qDebug().noquote() << QStringLiteral("CheckUpdateSyst: téléchargement du ficher LINK=") + m_descriptorUrl;
+        m_indiceGuide = 312;
+        return true;
+    case 312:
+        if (!m_downloadGate.acquire(kDescriptor))
+            return true; // the other download ends first
+        emit m_controller->signalurltodownload(m_descriptorUrl, m_dirDownload, 1);
+        m_FLAG_FichierTelecharge = 1;
+        m_transferWait = 0;
+        m_indiceGuide = 313;
+        return true;
+    case 313:
+        ++m_transferWait;
+        if (m_FLAG_FichierTelecharge == 2) {
+            m_downloadGate.release(kDescriptor);
+            m_indiceGuide = 314;
+        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
+            m_downloadGate.release(kDescriptor);
+            qDebug().noquote() << QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher link ")
+                    + QString::number(m_indiceGuide);
+            replanSearch();
+            m_indiceGuide = 90;
+        }
+        return true;
+    case 314:
+        m_entryFound = 0;
+        m_indiceGuide = 320;
+        return true;
+    case 320:
+        m_descriptor = systemupdate::readDescriptor(m_dirDownload + kDescriptor);
+        m_entryFound = systemupdate::selectEntry(m_descriptor, m_serial);
+        replanSearch();
+        if (m_entryFound > 0) {
+            m_entry = m_descriptor.entries.at(m_entryFound - 1);
+            m_indiceGuide = 321;
+            return true;
+        }
+        qDebug().noquote() << (m_entryFound == -1
+                                   ? QStringLiteral("CheckUpdateSyst: Aucune mise à jour disponible - Numéro serie pas concerné")
+                                   : QStringLiteral("CheckUpdateSyst: Aucune mise à jour disponible"));
+        m_indiceGuide = 100;
+        return true;
+    case 321: {
+        m_newVersion = m_entry.version;
+        m_oldVersion = m_version;
+        replanSearch();
+        qDebug().noquote() << QStringLiteral("CheckUpdateSyst: CurrentBoxVersion=") + m_version
+                + QStringLiteral(" DownloadVersion=") + m_newVersion;
+        const QString time = m_currentTime.toString(QStringLiteral("hh:mm:ss-->"));
+        if (!systemupdate::isNewer(m_version, m_newVersion)) {
+            qDebug().noquote() << QStringLiteral("CheckUpdateSyst:") + tr("Version déjà installée");
+            m_indiceGuide = 100;
+            return true;
+        }
+        qDebug().noquote() << QStringLiteral("Marque=") + m_marque;
+        qDebug().noquote() << QStringLiteral("MBRAND=") + m_entry.brand;
+        qDebug().noquote() << QStringLiteral("CheckUpdateSyst:") + time + QStringLiteral(" Marque=") + m_marque
+                + QStringLiteral(" Modele=") + m_entry.brand;
+        if (!systemupdate::brandMatches(m_marque, m_entry.brand)) {
+            m_indiceGuide = 100;
+            return true;
+        }
+        m_packageChecksum = m_entry.checksum;
+        QDir().mkpath(DirUpdateSyst);
+        emptyFolderOfFiles(DirUpdateSyst);
+        m_indiceGuide = 330;
+        return true;
+    }
+    case 330:
+        writeUiLog(kEvents, QStringLiteral("Déclenchement MAJ SYST AUTOMATIQUE"));
+        requestEntryFile(m_entry.infoLink, "CheckUpdateSyst:Téléchargement fichier INFO=", false);
+        m_indiceGuide = 331;
+        return true;
+    case 331:
+        awaitEntryFile(333, QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher INFO"));
+        return true;
+    case 332:
+        m_indiceGuide = 333;
+        return true;
+    case 333:
+        requestEntryFile(m_entry.textLink, "CheckUpdateSyst:Téléchargement fichier INFOTXT=", false);
+        m_indiceGuide = 334;
+        return true;
+    case 334:
+        awaitEntryFile(336, QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher INFOTXT"));
+        return true;
+    case 335:
+        m_indiceGuide = 336;
+        return true;
+    case 336:
+        requestEntryFile(m_entry.link, "CheckUpdateSyst:Téléchargement fichier mise à jour=", true);
+        m_indiceGuide = 337;
+        return true;
+    case 337:
+        awaitEntryFile(338, QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher mise à jour"));
+        return true;
+    case 338:
+        m_timerProcess->Start(500);
+        m_indiceGuide = 340;
+        return true;
+    case 340:
+        m_timerProcess->Start(2000);
+        m_indiceGuide = 341;
+        return true;
+    case 341:
+        if (m_timerProcess->isValid()) {
+            qDebug().noquote() << QStringLiteral("UpdateSyst: Mise à jour du système en cours...");
+            m_indiceGuide = 342;
+        }
+        return true;
+    case 342:
+        m_indiceGuide = 343;
+        return true;
+    case 343:
+        checkPackage();
+        return true;
+    case 344:
+        if (m_timerProcess->isValid())
+            unpackPackage();
+        return true;
+    case 345:
+        runUpdateScript();
+        return true;
+    case 55:
+        updateSucceeded();
+        return true;
+    case 60:
+        updateFailedBeforeInstall();
+        return true;
+    case 65:
+        updateScriptFailed();
+        return true;
+    default:
+        return false;
+    }
+}
+
+void WARDEL::requestEntryFile(const QString &url, const char *logText, bool evenWhenEmpty)
+{
+    m_entryUrl = url;
+    qDebug().noquote() << QString::fromUtf8(logText) + url;
+    m_transferWait = 0;
+    if (url.isEmpty() && !evenWhenEmpty)
+        return;
+    // Held until the awaiting step ends; the other machines wait their turn.
+    if (!m_downloadGate.acquire(kUpdateFolder)) {
+        // Asked again by the awaiting step.
+        m_FLAG_FichierTelecharge = 0;
+        return;
+    }
+    emit m_controller->signalurltodownload(url, kUpdateFolder, 0);
+    m_FLAG_FichierTelecharge = 1;
+}
+
+void WARDEL::awaitEntryFile(int next, const QString &error)
+{
+    const bool optional = m_indiceGuide != 337;
+    ++m_transferWait;
+    if (optional && m_entryUrl.isEmpty()) {
+        m_indiceGuide = next;
+        return;
+    }
+    if (m_downloadGate.holder() != kUpdateFolder) {
+        // The gate was taken when the file was asked for: ask again.
+        if (m_downloadGate.acquire(kUpdateFolder)) {
+            emit m_controller->signalurltodownload(m_entryUrl, kUpdateFolder, 0);
+            m_FLAG_FichierTelecharge = 1;
+            m_transferWait = 0;
+        } else if (m_transferWait > kDownloadTicks) {
+            qDebug().noquote() << error + QLatin1Char(' ') + QString::number(m_indiceGuide);
+            m_indiceGuide = 90;
+        }
+        return;
+    }
+    if (m_FLAG_FichierTelecharge == 2) {
+        m_downloadGate.release(kUpdateFolder);
+        m_indiceGuide = next;
+    } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
+        m_downloadGate.release(kUpdateFolder);
+        qDebug().noquote() << error + QLatin1Char(' ') + QString::number(m_indiceGuide);
+        if (!optional)
+            qDebug().noquote() << QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher MLINK");
+        m_indiceGuide = 90;
+    }
+}
+
+void WARDEL::checkPackage()
+{
+    qDebug().noquote() << QStringLiteral("UpdateSyst: répertoire de la mise à jour (DirUpdateSyst)::") + DirUpdateSyst;
+    const bool android = classVersion::System() == QLatin1String("android");
+    QDir folder(DirUpdateSyst);
+    const QStringList installers =
+        folder.entryList({android ? QStringLiteral("*.apk") : QStringLiteral("*.exe")}, QDir::Files, QDir::Name);
+    if (!installers.isEmpty()) {
+        const QString path = folder.absoluteFilePath(installers.first());
+        const QString computed = fileChecksum(path);
+        qDebug().noquote() << QStringLiteral("UpdateSyst: ZipSource=") + path + QStringLiteral(" cheksum=")
+                + m_packageChecksum + QStringLiteral(" checksum calcule=") + computed;
+        if (computed.isEmpty() || computed != m_packageChecksum) {
+            qDebug().noquote() << QStringLiteral("UpdateSyst: Mauvais checksum!!!");
+            m_badChecksum = true;
+            m_indiceGuide = 60;
+            return;
+        }
+        if (!android) {
+            // The version is recorded only for an installer that ended well.
+            m_processInstall->start(path, QStringList());
+            const bool ended = m_processInstall->waitForFinished(kInstallerMs);
+            if (!ended)
+                m_processInstall->kill();
+            if (!ended || m_processInstall->exitStatus() != QProcess::NormalExit
+                || m_processInstall->exitCode() != 0) {
+                qDebug().noquote() << QStringLiteral("UpdateSyst: installation en échec: ") + path;
+                m_indiceGuide = 65;
+                return;
+            }
+        }
+        recordInstalledVersion();
+        m_indiceGuide = 50;
+        return;
+    }
+    const QStringList archives = folder.entryList({QStringLiteral("*.tar")}, QDir::Files, QDir::Name);
+    if (archives.isEmpty()) {
+        m_noPackage = true;
+        m_indiceGuide = 60;
+        return;
+    }
+    m_packagePath = folder.absoluteFilePath(archives.first());
+    const QString computed = fileChecksum(m_packagePath);
+    qDebug().noquote() << QStringLiteral("UpdateSyst: (*.tar)ZipSource=") + m_packagePath + QStringLiteral(" cheksum=")
+            + m_packageChecksum + QStringLiteral(" checksum calcule=") + computed;
+    if (computed.isEmpty() || computed != m_packageChecksum) {
+        writeUiLog(kEvents, QStringLiteral("MAJ SYST MAUVAIS CHK!!!"));
+        qDebug().noquote() << QStringLiteral("UpdateSyst: Mauvais checksum!!!");
+        m_badChecksum = true;
+        m_indiceGuide = 60;
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("UpdateSyst: (*.tar)Copy Source=") + m_packagePath
+            + QStringLiteral(" destination=") + m_packagePath;
+    m_timerProcess->Start(3000);
+    m_indiceGuide = 344;
+}
+
+void WARDEL::unpackPackage()
+{
+    qDebug().noquote() << QStringLiteral("Command tar:");
+    qDebug().noquote() << QStringLiteral("UpdateSyst: Décompression du fichier *.tar=") + m_packagePath
+            + QStringLiteral(" dans ") + DirUpdateSyst;
+    // A script left by an earlier package must not pass for this one's.
+    QFile::remove(QDir(DirUpdateSyst).absoluteFilePath(kScript));
+    m_processInstall->start(QStringLiteral("tar"),
+                            {QStringLiteral("-xf"), m_packagePath, QStringLiteral("--directory"), DirUpdateSyst});
+    m_unpackWait = 0;
+    m_indiceGuide = 345;
+}
+
+void WARDEL::runUpdateScript()
+{
+    // The script is looked for once the unpacking has ended.
+    if (m_processInstall->state() != QProcess::NotRunning) {
+        if (++m_unpackWait <= kUnpackTicks)
+            return;
+        qDebug().noquote() << QStringLiteral("UpdateSyst: décompression trop longue, arrêtée");
+        m_processInstall->kill();
+        m_processInstall->waitForFinished(1000);
+        m_indiceGuide = 65;
+        return;
+    }
+    const QString script = QDir(DirUpdateSyst).absoluteFilePath(kScript);
+    const bool unpacked = m_processInstall->exitStatus() == QProcess::NormalExit && m_processInstall->exitCode() == 0;
+    if (!unpacked)
+        qDebug().noquote() << QStringLiteral("UpdateSyst: tar en échec: ")
+                + QString::fromLocal8Bit(m_processInstall->readAll()).trimmed();
+    if (!unpacked || !QFileInfo(script).isFile()) {
+        m_indiceGuide = 65;
+        return;
+    }
+    qDebug().noquote() << QStringLiteral("UpdateSyst: Lancement du script Refrano.sh ¡ Process command: ") + script;
+    QFile file(script);
+    // Only the script becomes executable.
+    if (!file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser)
+        || !QProcess::startDetached(script, QStringList(), DirUpdateSyst)) {
+        qDebug().noquote() << QStringLiteral("UpdateSyst: lancement impossible: ") + script;
+        m_indiceGuide = 65;
+        return;
+    }
+    recordInstalledVersion();
+    writeUiLog(kEvents, QStringLiteral("Version MAJ SYST INSTALLE:") + m_newVersion);
+    m_indiceGuide = 55;
+}
+
+void WARDEL::recordInstalledVersion()
+{
+    qDebug().noquote() << QStringLiteral("UpdateSyst: Mise à jour terminée avec succès!!!");
+    if (!m_box.setParamCrypt(kBox, QStringLiteral("VERSION"), m_newVersion))
+        qDebug().noquote() << QStringLiteral("qERROR: ") + dataPath(kBox) + QStringLiteral(" write\n");
+    // The search that follows compares with what is installed now.
+    m_version = m_newVersion;
+}
+
+void WARDEL::updateSucceeded()
+{
+    wardel::writeDailyLog(dataPath(QStringLiteral("DATA/LOG/")), QStringLiteral("Wardel"),
+                          QStringLiteral("UpdateSyst: MAJ SYST OK!!!!"));
+    m_NeedUploadEvents = 1;
+    writeUiLog(kEvents, tr("MAJ SYST OK!!!!") + m_oldVersion + QStringLiteral(" --> ") + m_newVersion);
+    if (!uploadPending())
+        sendReport(QStringLiteral("MAJ_SYST_") + m_newVersion + QStringLiteral("_OK"));
+    emptyFolderOfFiles(dataPath(m_dirDownload));
+    emptyFolderOfFiles(DirUpdateSyst);
+    replanSearch();
+    indice_Command = 0;
+    m_indiceGuide = 300;
+}
+
+void WARDEL::updateFailedBeforeInstall()
+{
+    indice_Command = 0;
+    if (m_badChecksum && !uploadPending())
+        sendReport(QStringLiteral("BAD NOSUCCESS"));
+    m_badChecksum = false;
+    m_noPackage = false;
+    emptyFolderOfFiles(dataPath(m_dirDownload));
+    m_indiceGuide = 100;
+}
+
+void WARDEL::updateScriptFailed()
+{
+    writeUiLog(kEvents, tr("MAJ SYST BAD!!!!") + m_oldVersion + QStringLiteral(" --> ") + m_newVersion);
+    if (!uploadPending())
+        sendReport(QStringLiteral("BAD-NOSUCCESSMAJSYST"));
+    emptyFolderOfFiles(dataPath(m_dirDownload));
+    emptyFolderOfFiles(DirUpdateSyst);
+    replanSearch();
+    indice_Command = 0;
+    m_indiceGuide = 100;
+}
+
+// ---- update from a server link ----
+
+bool WARDEL::majRunning() const
+{
+    return m_timerMaj->isActive();
+}
+
+void WARDEL::GuideMAJKorvo()
+{
+    m_currentTime = korvo::now().time();
+    qDebug().noquote() << m_currentTime.toString(QStringLiteral("hh:mm:ss-->")) + QStringLiteral("Wardel-->indice_maj=")
+            + QString::number(indice_maj);
+    const QString name = systemupdate::linkFileName(m_link);
+    const QString path = dataPath(kLinkFolder) + name;
+    switch (indice_maj) {
+    case 0:
+        if (!m_link.startsWith(QLatin1String("https://")) || name.isEmpty()) {
+            qDebug().noquote() << QStringLiteral("Mauvais lien de mise à jour détecté");
+            indice_maj = 100;
+            break;
+        }
+        if (!m_downloadGate.acquire(kLinkFolder))
+            break;
+        QDir().mkpath(dataPath(kLinkFolder));
+        emit m_controller->signalurltodownload(m_link, kLinkFolder, 2);
+        m_FLAG_FichierTelecharge = 1;
+        m_transferWait = 0;
+        indice_maj = 1;
+        break;
+    case 1:
+        ++m_transferWait;
+        if (m_FLAG_FichierTelecharge == 2) {
+            m_downloadGate.release(kLinkFolder);
+            indice_maj = 2;
+        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
+            m_downloadGate.release(kLinkFolder);
+            indice_maj = 100;
+        }
+        break;
+    case 2:
+        if (!QFileInfo(path).isFile()) {
+            indice_maj = 100;
+            break;
+        }
+        if (linuxDevice()) {
+            qDebug().noquote() << QStringLiteral("Changer les droits: chmod +x ") + path;
+            QFile file(path);
+            file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+        }
+        indice_maj = 3;
+        break;
+    case 3:
+        qDebug().noquote() << QStringLiteral("Exécution du script: ") + path;
+        if (linuxDevice())
+            QProcess::startDetached(path, QStringList(), dataPath(kLinkFolder));
+        else if (korvo::productType() == QLatin1String("windows"))
+            QProcess::startDetached(path, {QStringLiteral("/VERYSILENT")});
+        indice_maj = 4;
+        break;
+    default:
+        m_timerMaj->stop();
+        indice_maj = 0;
+        break;
+    }
+}

@@ -1,0 +1,367 @@
+#include "classversion.h"
+#include "companioncommand.h"
+#include "fakebin.h"
+#include "filechecksum.h"
+#include "settings.h"
+#include "tempdatadir.h"
+#include "testhttpserver.h"
+#include "wardel.h"
+#include "wardeltestkit.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QtTest>
+
+using namespace wardeltest;
+
+namespace {
+
+const QString kPassword = QStringLiteral("Secr3tPass");
+
+// A device whose update server runs on the loopback.
+struct UpdateDevice
+{
+    UpdateDevice() : tmp(QStringLiteral("ubuntu"))
+    {
+        QDir().mkpath(tmp.dataDir() + QStringLiteral("DATA/LOG"));
+        QDir().mkpath(tmp.dataDir() + QStringLiteral("TEMP"));
+        writeParamFileCrypt({{"ACCOUNT", "NUMEROSERIE", "VERSION"}, {"acme", "1500", "V1.00"}},
+                            QStringLiteral("DATA/BOX.orvik"));
+        server.listen();
+        server.route("/zembo/upload.php", TestHttpRoute::ok("OK", "text/plain"));
+        tmp.writeFile(tmp.dataDir() + QStringLiteral("DATA/SETTINGS.txt"),
+                      "URL_MAJ_WARDEL=\"" + server.baseUrl().toUtf8() + "\"\r\nMOT_DE_PASSE_TEAMVIEWER=\""
+                          + kPassword.toUtf8() + "\"\r\n");
+        classVersion::NOMDEDOMAINE = server.baseUrl() + QLatin1Char('/');
+        classVersion::MARQUE = QStringLiteral("TALVO-PRO");
+    }
+    ~UpdateDevice()
+    {
+        classVersion::NOMDEDOMAINE.clear();
+        classVersion::MARQUE.clear();
+    }
+
+    // The descriptor of one entry for every serial.
+    void serveDescriptor(const QString &version, const QString &checksum, const QString &link)
+    {
+        QVERIFY(writeParamFileCrypt({{"MINDEX", "MSERIAL1", "MVERSION1", "MBRAND1", "MCS1", "MLINKINFO1",
+                                      "MLINKINFOTXT1", "MLINK1"},
+                                     {"1", "ALL", version, "TALVO", checksum, "", "", link}},
+                                    QStringLiteral("served.qo")));
+        server.route("/zembo/UPDATE_SYST_UBUNTU/update.qo",
+                     TestHttpRoute::ok(TempDataDir::readFile(tmp.dataDir() + QStringLiteral("served.qo"))));
+    }
+
+    // A tar archive holding `files` (name, body), served at /files/<name>.
+    QByteArray servePackage(const QString &name, const QList<QPair<QString, QByteArray>> &files)
+    {
+        const QString folder = tmp.root() + QStringLiteral("/package");
+        QDir().mkpath(folder);
+        QStringList names;
+        for (const auto &file : files) {
+            tmp.writeFile(folder + QLatin1Char('/') + file.first, file.second);
+            names << file.first;
+        }
+        const QString archive = tmp.root() + QLatin1Char('/') + name;
+        QProcess tar;
+        tar.start(QStringLiteral("tar"), QStringList{"-cf", archive, "-C", folder} + names);
+        if (!tar.waitForFinished(30000) || tar.exitCode() != 0)
+            return QByteArray();
+        const QByteArray bytes = TempDataDir::readFile(archive);
+        server.route("/files/" + name.toUtf8(), TestHttpRoute::ok(bytes));
+        return bytes;
+    }
+
+    QString link(const QString &name) const { return server.baseUrl() + QStringLiteral("/files/") + name; }
+    QString report() const { return QString::fromUtf8(TempDataDir::readFile(tmp.dataDir() + "DATA/LOG/ftp-report.orvik")); }
+    QString boxVersion() const { return getParamCrypt(QStringLiteral("VERSION"), QStringLiteral("DATA/BOX.orvik")); }
+
+    TempDataDir tmp;
+    TestHttpServer server;
+};
+
+void tickMain(WARDEL &wardel)
+{
+    QMetaObject::invokeMethod(&wardel, "GuideUpdate");
+}
+
+// Idle, then the search asked for by the command file.
+void startSearch(WARDEL &wardel)
+{
+    wardel.setTimerIntervals(3600000, 3600000, 3600000);
+    wardel.setRemoteCommandPeriod(1000000);
+    QVERIFY(companion::setCommand(QStringLiteral("RESEARCHSYST")));
+    QElapsedTimer clock;
+    clock.start();
+    while (wardel.mainStep() != 310 && clock.elapsed() < 10000)
+        tickMain(wardel);
+    QCOMPARE(wardel.mainStep(), 310);
+}
+
+// Ticks the main machine through the search until it reaches one of `ends`;
+// the step reached.
+int runSearchUntil(WARDEL &wardel, const QList<int> &ends)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!ends.contains(wardel.mainStep()) && clock.elapsed() < 60000) {
+        tickMain(wardel);
+        QTest::qWait(5);
+    }
+    return wardel.mainStep();
+}
+
+QString md5(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+}
+
+} // namespace
+
+class TestWardelUpdate : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void searchAndInstall_data();
+    void searchAndInstall();
+    void versionAlreadyInstalled();
+    void teamViewerId_data();
+    void teamViewerId();
+    void licenceAgreement();
+    void provisioning_data();
+    void provisioning();
+    void vpnStopRestartedBySecondStart();
+
+private:
+    QtMessageHandler m_previous = nullptr;
+};
+
+void TestWardelUpdate::init()
+{
+    logged().clear();
+    m_previous = qInstallMessageHandler(catchMessage);
+}
+
+void TestWardelUpdate::cleanup()
+{
+    qInstallMessageHandler(m_previous);
+}
+
+void TestWardelUpdate::searchAndInstall_data()
+{
+    QTest::addColumn<QString>("package");    // archive name served ("" none)
+    QTest::addColumn<bool>("withScript");
+    QTest::addColumn<QString>("checksum");   // "good", "lower", "empty"
+    QTest::addColumn<QString>("linkName");   // the name the descriptor links to
+    QTest::addColumn<int>("outcome");        // 55, 60, 65, or 90 (download failed)
+    QTest::addColumn<QString>("report");     // "" none
+
+    QTest::newRow("installed") << "pkg.tar" << true << "good" << "pkg.tar" << 55 << "STATE=MAJ_SYST_V2.00_OK";
+    QTest::newRow("lower-case checksum") << "pkg.tar" << true << "lower" << "pkg.tar" << 60 << "STATE=BAD NOSUCCESS";
+    QTest::newRow("empty checksum") << "pkg.tar" << true << "empty" << "pkg.tar" << 60 << "STATE=BAD NOSUCCESS";
+    QTest::newRow("no script in the archive") << "pkg.tar" << false << "good" << "pkg.tar" << 65
+                                             << "STATE=BAD-NOSUCCESSMAJSYST";
+    QTest::newRow("package missing on the server") << "pkg.tar" << true << "good" << "gone.tar" << 90 << "";
+    QTest::newRow("no package kind") << "pkg.bin" << true << "good" << "pkg.bin" << 60 << "";
+}
+
+void TestWardelUpdate::searchAndInstall()
+{
+    QFETCH(QString, package);
+    QFETCH(bool, withScript);
+    QFETCH(QString, checksum);
+    QFETCH(QString, linkName);
+    QFETCH(int, outcome);
+    QFETCH(QString, report);
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+
+    UpdateDevice device;
+    const QString marker = device.tmp.root() + QStringLiteral("/script-ran");
+    QList<QPair<QString, QByteArray>> files{{"notes.txt", "v2"}};
+    if (withScript)
+        files << qMakePair(QStringLiteral("Refrano.sh"), "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
+    const QByteArray bytes = device.servePackage(package, files);
+    QVERIFY(!bytes.isEmpty());
+    QString sum = md5(bytes);
+    if (checksum == QLatin1String("lower"))
+        sum = sum.toLower();
+    else if (checksum == QLatin1String("empty"))
+        sum.clear();
+    device.serveDescriptor(QStringLiteral("V2.00"), sum, device.link(linkName));
+
+    WARDEL wardel;
+    startSearch(wardel);
+    // Past the descriptor's wait, a return to 90 is a failed download.
+    int reached = runSearchUntil(wardel, {55, 60, 65, 90, 338});
+    if (reached == 338)
+        reached = runSearchUntil(wardel, {55, 60, 65, 90});
+    QCOMPARE(reached, outcome);
+    tickMain(wardel);
+
+    if (outcome == 55) {
+        QTRY_VERIFY(QFileInfo::exists(marker));
+        QCOMPARE(device.boxVersion(), QStringLiteral("V2.00"));
+        QCOMPARE(wardel.installedVersion(), QStringLiteral("V2.00"));
+        QCOMPARE(wardel.uploadRequest(), 1);
+    } else {
+        QCOMPARE(device.boxVersion(), QStringLiteral("V1.00"));
+        QVERIFY(!QFileInfo::exists(marker));
+    }
+    if (report.isEmpty())
+        QVERIFY2(!device.report().contains(QLatin1String("STATE=")), qPrintable(device.report()));
+    else
+        QVERIFY2(device.report().contains(report), qPrintable(device.report()));
+    QVERIFY(wardel.downloadGate().isFree());
+}
+
+void TestWardelUpdate::versionAlreadyInstalled()
+{
+    UpdateDevice device;
+    device.serveDescriptor(QStringLiteral("V1.00"), QStringLiteral("X"), device.link(QStringLiteral("pkg.tar")));
+    WARDEL wardel;
+    startSearch(wardel);
+    QCOMPARE(runSearchUntil(wardel, {100}), 100);
+    QVERIFY(anyLogged(QStringLiteral("CheckUpdateSyst:Version déjà installée")));
+    QVERIFY(device.server.requests("/files/pkg.tar").isEmpty());
+}
+
+void TestWardelUpdate::teamViewerId_data()
+{
+    QTest::addColumn<QString>("output");
+    QTest::addColumn<QString>("id");
+    QTest::newRow("spaces then 10 digits") << "Version: 15\n TeamViewer ID:          1234567890  \nState: ok\n"
+                                           << "1234567890";
+    QTest::newRow("at the end of the output") << "TeamViewer ID: 987654321" << "987654321";
+    QTest::newRow("the last label wins") << "TeamViewer ID: 111\nTeamViewer ID: 222\r\n" << "222";
+    QTest::newRow("no digits") << "TeamViewer ID: \nx" << "";
+    QTest::newRow("no label") << "not running" << "";
+}
+
+void TestWardelUpdate::teamViewerId()
+{
+    QFETCH(QString, output);
+    QFETCH(QString, id);
+    QCOMPARE(WARDEL::parseTeamViewerId(output), id);
+}
+
+void TestWardelUpdate::licenceAgreement()
+{
+    TempDataDir tmp;
+    const QString conf = tmp.systemFile(QStringLiteral("/etc/teamviewer/global.conf"));
+    QVERIFY(!WARDEL::acceptTeamViewerEula()); // missing file
+
+    tmp.writeFile(conf, "[int32] General = 2\n");
+    QVERIFY(WARDEL::acceptTeamViewerEula());
+    QCOMPARE(TempDataDir::readFile(conf), QByteArray("[int32] General = 2\n[int32] EulaAccepted = 1\n"));
+    // Already accepted: nothing appended.
+    QVERIFY(WARDEL::acceptTeamViewerEula());
+    QCOMPARE(TempDataDir::readFile(conf), QByteArray("[int32] General = 2\n[int32] EulaAccepted = 1\n"));
+
+    QFile::setPermissions(conf, QFileDevice::ReadOwner);
+    tmp.writeFile(conf + QStringLiteral(".x"), "");
+    QFile(conf).remove();
+    tmp.writeFile(conf, "[int32] General = 2\n");
+    QFile::setPermissions(conf, QFileDevice::ReadOwner);
+    if (QFileInfo(conf).isWritable())
+        QSKIP("files stay writable for this user");
+    QVERIFY(!WARDEL::acceptTeamViewerEula());
+}
+
+void TestWardelUpdate::provisioning_data()
+{
+    QTest::addColumn<QByteArray>("passwordAnswer");
+    QTest::addColumn<bool>("passwordProblem");
+    QTest::newRow("password accepted") << QByteArray("Password changed. ok") << false;
+    QTest::newRow("password refused") << QByteArray("error") << true;
+}
+
+void TestWardelUpdate::provisioning()
+{
+    QFETCH(QByteArray, passwordAnswer);
+    QFETCH(bool, passwordProblem);
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+
+    UpdateDevice device;
+    FakeBin fake;
+    const QString calls = device.tmp.root() + QStringLiteral("/calls");
+    // Each call is recorded with the tick of the provisioning it came in.
+    fake.addProgram(QStringLiteral("ping"));
+    fake.addProgram(QStringLiteral("sudo"),
+                    "#!/bin/sh\nprintf '%s\\n' \"sudo $*\" >> '" + calls.toUtf8() + "'\n"
+                    "case \"$*\" in\n"
+                    "  'teamviewer info') printf 'TeamViewer ID:     1234567890\\n' ;;\n"
+                    "  'teamviewer passwd'*) printf '" + passwordAnswer + "' ;;\n"
+                    "esac\nexit 0\n");
+    device.tmp.writeFile(device.tmp.systemFile(QStringLiteral("/etc/teamviewer/global.conf")), "[x]\n");
+
+    WARDEL wardel;
+    wardel.setTimerIntervals(3600000, 3600000, 3600000);
+    wardel.setRemoteAccessIntervals(20, 3600000);
+    // T5 is started by the main machine's step 90 on this device (no ID file).
+    for (int i = 0; i < 3; ++i)
+        tickMain(wardel);
+    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(device.tmp.dataDir() + QStringLiteral("DATA/IDTEAMVIEWER.orvik")), 30000);
+    QTRY_COMPARE_WITH_TIMEOUT(wardel.uploadRequest(), 6, 30000);
+    QCOMPARE(wardel.initTeamViewerStep(), 0);
+
+    QCOMPARE(TempDataDir::readFile(device.tmp.dataDir() + QStringLiteral("DATA/IDTEAMVIEWER.orvik")),
+             QByteArray("1234567890"));
+    const QString conf = device.tmp.systemFile(QStringLiteral("/etc/teamviewer/global.conf"));
+    const QStringList expected{
+        "sudo systemctl stop teamviewerd.service",
+        "sudo rm " + conf,
+        "sudo systemctl start teamviewerd.service",
+        "sudo systemctl stop teamviewerd.service",
+        "sudo teamviewer passwd " + kPassword,
+        "sudo systemctl start teamviewerd.service",
+        "sudo teamviewer info",
+        "sudo systemctl stop teamviewerd.service",
+    };
+    QStringList teamViewerCalls;
+    for (const QString &line : fileLines(calls)) {
+        if (!line.contains(QLatin1String("RefranoUsb"))) // the main machine's USB updater
+            teamViewerCalls << line;
+    }
+    QCOMPARE(teamViewerCalls, expected);
+    QVERIFY(TempDataDir::readFile(conf).contains("[int32] EulaAccepted = 1"));
+    QCOMPARE(anyLogged(QStringLiteral("Problème!!!Initialisation password")), passwordProblem);
+    // The pauses between commands, as the step log shows them.
+    QVERIFY(anyLogged(QStringLiteral("InitTeamViewer-->sudo teamviewer passwd \"********\"")));
+    for (const QString &line : qAsConst(logged()))
+        QVERIFY2(!line.contains(kPassword), qPrintable(line));
+}
+
+void TestWardelUpdate::vpnStopRestartedBySecondStart()
+{
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+    UpdateDevice device;
+    FakeBin fake;
+    WARDEL wardel;
+    wardel.setTimerIntervals(3600000, 3600000, 3600000);
+    wardel.setRemoteAccessIntervals(1000, 600);
+    for (int i = 0; wardel.mainStep() != 91 && i < 10; ++i)
+        tickMain(wardel);
+    auto startVpn = [&] {
+        QVERIFY(companion::setCommand(QStringLiteral("STARTVPN")));
+        for (int i = 0; i < 3; ++i)
+            tickMain(wardel);
+        QVERIFY(wardel.vpnTimerActive());
+    };
+    QElapsedTimer clock;
+    startVpn();
+    clock.start();
+    QTest::qWait(300);
+    startVpn();
+    const qint64 second = clock.elapsed();
+    QTRY_VERIFY_WITH_TIMEOUT(fake.calls().contains(QStringLiteral("sudo killall openvpn")), 10000);
+    // Counted from the second start, not the first.
+    QVERIFY2(clock.elapsed() >= second + 600 - 20, qPrintable(QString::number(clock.elapsed())));
+    QVERIFY(!wardel.vpnTimerActive());
+}
+
+QTEST_MAIN(TestWardelUpdate)
+#include "tst_wardelupdate.moc"
