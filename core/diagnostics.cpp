@@ -58,6 +58,16 @@ void handFatalDisplayError()
     diagnostics::quitEventLoop();
 }
 
+// Written whole or not at all: an empty file left by a power cut would keep
+// file debugging off until somebody removed it.
+bool writeDebugStart(const QString &path, const QString &text)
+{
+    if (korvo::settingsfile::writeFileAtomically(path, text.toLocal8Bit()))
+        return true;
+    korvo::settingsfile::logWriteError(path);
+    return false;
+}
+
 } // namespace
 
 namespace diagnostics {
@@ -151,13 +161,7 @@ bool checkDebugActif(const DebugWindow &window)
     if (!QFileInfo::exists(path)) {
         if (!window.createMissing)
             return false;
-        // Written whole or not at all: an empty file left by a power cut would
-        // keep file debugging off until somebody removed it.
-        if (!korvo::settingsfile::writeFileAtomically(path, today.toString(dateFormat).toLocal8Bit())) {
-            korvo::settingsfile::logWriteError(path);
-            return false;
-        }
-        return true;
+        return writeDebugStart(path, today.toString(dateFormat));
     }
 
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) {
@@ -174,6 +178,12 @@ bool checkDebugActif(const DebugWindow &window)
         return false;
     qDebug() << "***************************Enregistrement QDebug Actif*********************************";
     return true;
+}
+
+bool startDebugActif()
+{
+    const QString path = dataPath(QStringLiteral("DebugActif.txt"));
+    return writeDebugStart(path, korvo::now().date().toString(dateFormat) + QLatin1Char('\n'));
 }
 
 void activeDebug()

@@ -23,6 +23,9 @@ struct DebugWindow {
 bool checkDebugActif(const DebugWindow &window);
 // The player's window: five days, a missing file created.
 bool checkDebugActif();
+// Makes today the first day of file debugging (the remote switch): the file
+// is replaced by today's date and a line end.
+bool startDebugActif();
 
 // The remote debug switches.
 void activeDebug();

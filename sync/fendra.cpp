@@ -2,13 +2,14 @@
 
 #include "api_screenshot_view.h"
 #include "api_sensor.h"
+#include "boxfile.h"
 #include "classbox.h"
 #include "classversion.h"
 #include "clock.h"
 #include "controller.h"
 #include "datapath.h"
-#include "devicesettings.h"
 #include "deviceidentity.h"
+#include "devicesettings.h"
 #include "eventwait.h"
 #include "fastrestart.h"
 #include "filechecksum.h"
@@ -93,6 +94,7 @@ FENDRA::FENDRA(QWidget *parent)
                                  m_timerConfig->stop();
                                  startGuide();
                              }})
+    , m_channel(m_webSocket, m_cycle)
     , m_quit([] { QCoreApplication::quit(); })
 {
     // 1. Base, members and style.
@@ -113,7 +115,6 @@ FENDRA::FENDRA(QWidget *parent)
     initWebSocket();
     // 8. Members that the machines start from.
     checkSmallScreen();
-    m_errorReports = 1;
     m_cycle.m_checkThreshold = 10;
     m_cycle.m_remoteCommandPeriod = 30;
     // 9. Checksum process, the delays and the monitoring objects.
@@ -631,7 +632,7 @@ void FENDRA::wireCycle()
     h.rotationMessage = [this](const QString &text) {
         showMessageBox(text, 1, width(), height(), QString(), 0, 0, this);
     };
-    h.sendWebSocketError = [](const QString &text) { qDebug().noquote() << "sendWebSocketError:" << text; };
+    h.sendWebSocketError = [this](const QString &text) { m_channel.sendWebSocketError(text); };
     connect(m_processChecksum, &QProcess::errorOccurred, this, [this](QProcess::ProcessError) {
         if (m_cycle.m_md5ProcessState == 1)
             m_cycle.m_md5ProcessState = 2;
@@ -820,23 +821,68 @@ void FENDRA::finishedDORLAN(int exitCode, QProcess::ExitStatus exitStatus)
 
 void FENDRA::initWebSocket()
 {
-    qDebug().noquote() << "initWebSocket";
-    connect(&m_webSocket, &QWebSocket::connected, this, &FENDRA::onConnectedWebSocket);
-    connect(&m_webSocket, &QWebSocket::textMessageReceived, this, &FENDRA::onTextMessageReceived);
-    connect(&m_webSocket, &QWebSocket::disconnected, this, &FENDRA::onDisconnectedWebSocket);
-    connect(&m_webSocket, &QWebSocket::pong, this, &FENDRA::onPong);
-    connect(&m_webSocket, qOverload<const QList<QSslError> &>(&QWebSocket::sslErrors), this, &FENDRA::onSslErrors);
-    m_cycle.m_webSocketUp = 0;
-    m_cycle.m_checkNow = 1;
-    m_lastSentState = -1;
-    m_lastSentScreenState = -1;
+    m_channel.setTimers({m_timerPing, m_timerReconnect, m_timerDebugLive});
+    CommandChannel::Device device;
+    device.report = [this] { return channelReport(); };
+    device.state = [this] { return m_cycle.m_state; };
+    device.requestScreenshot = [this] {
+        m_screenshotView->setScreenSize(m_Largeur, m_Hauteur);
+        m_screenshotView->startScreenShot(1);
+    };
+    m_channel.setDevice(device);
+    connect(&m_channel, &CommandChannel::signalWebSocket, this, &FENDRA::signalWebSocket);
+    connect(&m_channel, &CommandChannel::signalSavToTcpSocket, this, &FENDRA::signalSavToTcpSocket);
+    connect(&m_channel, &CommandChannel::signalActiveDebug, this, &FENDRA::signalActiveDebug);
+    connect(&m_channel, &CommandChannel::signalActiveDebugLive, this, &FENDRA::signalActiveDebugLive);
+    connect(&m_channel, &CommandChannel::signaldesActiveDebugLive, this, &FENDRA::signaldesActiveDebugLive);
+    connect(&m_channel, &CommandChannel::signalLaunchUrl, this, &FENDRA::signalLaunchUrl);
+    connect(&m_channel, &CommandChannel::signalAffichePlaylistEvent, this, &FENDRA::signalAffichePlaylistEvent);
+    m_channel.initWebSocket();
 }
 
-void FENDRA::onSslErrors(const QList<QSslError> &errors)
+AuthInfo FENDRA::channelReport() const
 {
-    // The errors are not ignored: the connection ends and is retried later.
-    qDebug().noquote() << "SslErrors=" << errors;
+    AuthInfo info;
+    const DeviceIdentity identity = DeviceIdentity::read();
+    info.account = identity.account;
+    info.serialNumber = identity.serial;
+    info.shortCode = getParamCrypt(boxfile::SHORTCODE, boxfile::fileName);
+    info.system = classVersion::System();
+    info.code = classVersion::Code();
+    info.width = m_Largeur;
+    info.height = m_Hauteur;
+    info.osVersion = QSysInfo::productVersion();
+    info.version = m_labelVersion->text();
+    info.bytesPerSecond = m_flags.m_FLAG_VitesseFichier;
+    if (m_sensor) {
+        info.usb = m_sensor->usb();
+        info.temp = m_sensor->temp();
+        info.disk = m_sensor->disk();
+        info.ram = m_sensor->ram();
+    }
+    info.ip = m_cycle.m_ip;
+    info.mac = m_cycle.m_mac;
+    info.connectionType = m_cycle.m_connectionType;
+    return info;
 }
+
+void FENDRA::connectWebSocket() { m_channel.connectWebSocket(); }
+void FENDRA::onConnectedWebSocket() { m_channel.onConnectedWebSocket(); }
+void FENDRA::onDisconnectedWebSocket() { m_channel.onDisconnectedWebSocket(); }
+void FENDRA::onTextMessageReceived(const QString &message) { m_channel.onTextMessageReceived(message); }
+void FENDRA::onPong(quint64 elapsedTime, const QByteArray &payload) { m_channel.onPong(elapsedTime, payload); }
+void FENDRA::onSslErrors(const QList<QSslError> &errors) { m_channel.onSslErrors(errors); }
+void FENDRA::logWebSocketError(QAbstractSocket::SocketError error) { m_channel.logWebSocketError(error); }
+void FENDRA::sendWebSoketPing() { m_channel.sendWebSoketPing(); }
+void FENDRA::readDebugFile() { m_channel.readDebugFile(); }
+void FENDRA::slotFileImage(QString pathImage) { m_channel.sendWebSocketDebug(3, pathImage); }
+void FENDRA::sendWebSocketDebugLive(const QString &text) { m_channel.sendWebSocketDebugLive(text); }
+void FENDRA::sendFile(int kind, const QString &path) { m_channel.sendFile(kind, path); }
+void FENDRA::sendWebSocketDebug(int kind, const QString &imagePath) { m_channel.sendWebSocketDebug(kind, imagePath); }
+void FENDRA::sendWebSocketError(const QString &text) { m_channel.sendWebSocketError(text); }
+void FENDRA::sendWebSocketHardware() { m_channel.sendWebSocketHardware(); }
+void FENDRA::sendWebSocketSystem() { m_channel.sendWebSocketSystem(); }
+void FENDRA::sendWebSocketState() { m_channel.sendWebSocketState(); }
 
 // ---- Later machines: each keeps the cycle moving until its own helper lands ----
 
@@ -909,15 +955,6 @@ void FENDRA::slotInfoNewSerial(QString, QString, QString) { standIn("slotInfoNew
 void FENDRA::slotVerificationResolution() { standIn("slotVerificationResolution"); }
 void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
 
-void FENDRA::connectWebSocket() { standIn("connectWebSocket"); }
-void FENDRA::onConnectedWebSocket() { standIn("onConnectedWebSocket"); }
-void FENDRA::onDisconnectedWebSocket() { standIn("onDisconnectedWebSocket"); }
-void FENDRA::onTextMessageReceived(const QString &) { standIn("onTextMessageReceived"); }
-void FENDRA::onPong(quint64, const QByteArray &) { standIn("onPong"); }
-void FENDRA::sendWebSocketState() { standIn("sendWebSocketState"); }
-void FENDRA::sendWebSoketPing() { standIn("sendWebSoketPing"); }
-void FENDRA::readDebugFile() { standIn("readDebugFile"); }
-void FENDRA::slotFileImage(QString) { standIn("slotFileImage"); }
 
 int FENDRA::heartbeatCounter() const
 {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "commandchannel.h"
 #include "configpush.h"
 #include "datatree.h"
 #include "paramstore.h"
@@ -95,9 +96,15 @@ public:
     QDateTime m_dateTimeDeadline;
     bool verificationInstallation();
 
-    // Command channel.
+    // Command channel: the logic is the channel's, these keep their names
+    // for the machines that call them.
     void initWebSocket();
-    // Sends the STATE message when the state or the screen changed.
+    void sendWebSocketDebugLive(const QString &text);
+    void sendFile(int kind, const QString &path);
+    void sendWebSocketDebug(int kind, const QString &imagePath);
+    void sendWebSocketError(const QString &text);
+    void sendWebSocketHardware();
+    void sendWebSocketSystem();
     void sendWebSocketState();
 
     // The MD5 of a whole file, 32 upper-case hexadecimal digits.
@@ -112,6 +119,7 @@ public:
     PacFetcher *pacFetcher() const { return m_pac; }
     Controller *controller() const { return m_controller.get(); }
     QWebSocket &webSocket() { return m_webSocket; }
+    CommandChannel &channel() { return m_channel; }
     QNetworkAccessManager *networkManager() const { return m_network; }
     SyncHttp *syncHttp() const { return m_http; }
     SystemCommands *systemCommands() const { return m_commands; }
@@ -156,7 +164,7 @@ public:
 
     quint8 setupOpen() const { return m_setupOpen; }
     quint8 cameraOk() const { return m_cameraOk; }
-    quint8 errorReports() const { return m_errorReports; }
+    quint8 errorReports() const { return m_channel.errorReports(); }
     int heartbeatCounter() const;
     QDateTime startDateTime() const { return m_startDateTime; }
     QString defaultBluetoothAddress() const { return m_bluetoothAddress; }
@@ -233,6 +241,7 @@ private slots:
     void onDisconnectedWebSocket();
     void onTextMessageReceived(const QString &message);
     void onSslErrors(const QList<QSslError> &errors);
+    void logWebSocketError(QAbstractSocket::SocketError error);
 
 public slots:
     void slotQuitButton();
@@ -287,6 +296,8 @@ private:
     void keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix);
     void endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus);
     void startGuide();
+    // The device as the command channel reports it.
+    AuthInfo channelReport() const;
     // Asks the transfer thread for an upload into the device folder of the
     // box file's current account and serial.
     void requestUpload(const serverexchange::UploadTarget &target);
@@ -378,13 +389,11 @@ private:
     ConfigPush m_configPush;
     API_SENSOR *m_sensor = nullptr;
     API_SCREENSHOT_VIEW *m_screenshotView = nullptr;
+    CommandChannel m_channel;
 
     // Window state.
-    quint8 m_errorReports = 1;
     quint8 m_setupOpen = 0;
     quint8 m_cameraOk = 0;
-    int m_lastSentState = -1;
-    int m_lastSentScreenState = -1;
     QDateTime m_startDateTime;
     QString m_bluetoothAddress;
     QStringList m_workerMessages;

@@ -1,59 +1,27 @@
 #include "channelcodec.h"
+#include "channeloracle.h"
+#include "channelsample.h"
 #include "tempdatadir.h"
 
 #include <QJsonArray>
-#include <QProcess>
-#include <QRegularExpression>
 #include <QtTest>
 
 // Messages are checked against the openssl command line, an implementation
 // independent of ours.
 namespace {
 
-const QByteArray kKey("58302947160385729461038572946109");
-const QByteArray kIv("MWTAHLEGUFNIVXCB");
+using channeloracle::kIv;
+using channeloracle::kKey;
+using channeloracle::percentDecoded;
 
-QByteArray openssl(const QStringList &args, const QByteArray &input, bool *ok)
-{
-    QProcess process;
-    process.start(QStringLiteral("openssl"), args);
-    process.write(input);
-    process.closeWriteChannel();
-    *ok = process.waitForFinished(20000) && process.exitStatus() == QProcess::NormalExit
-            && process.exitCode() == 0;
-    return process.readAllStandardOutput();
-}
-
-QStringList cbcArgs(const QByteArray &key, const QByteArray &iv)
-{
-    return { QStringLiteral("enc"), QStringLiteral("-aes-256-cbc"), QStringLiteral("-K"),
-             QString::fromLatin1(key.toHex()), QStringLiteral("-iv"),
-             QString::fromLatin1(iv.toHex()), QStringLiteral("-a"), QStringLiteral("-A") };
-}
-
-// Base64 (single line) of the AES-256-CBC PKCS #7 encipherment of plain.
 QByteArray opensslEncipher(const QByteArray &plain, const QByteArray &key = kKey)
 {
-    bool ok = false;
-    const QByteArray out = openssl(cbcArgs(key, kIv), plain, &ok).trimmed();
-    return ok ? out : QByteArray("openssl failed");
+    return channeloracle::encipher(plain, key);
 }
 
 QByteArray opensslDecipher(const QByteArray &base64)
 {
-    bool ok = false;
-    const QByteArray out = openssl(cbcArgs(kKey, kIv) << QStringLiteral("-d"), base64 + '\n', &ok);
-    return ok ? out : QByteArray("openssl failed");
-}
-
-// Undoes the outgoing percent-encoding, checking that it left only
-// A-Z a-z 0-9 - . _ ~ as they are and wrote everything else as %XX (upper case).
-QByteArray percentDecoded(const QByteArray &payload)
-{
-    static const QRegularExpression form(QStringLiteral("^([A-Za-z0-9._~-]|%[0-9A-F]{2})*$"));
-    if (!form.match(QString::fromLatin1(payload)).hasMatch())
-        return QByteArray("bad percent-encoding");
-    return QByteArray::fromPercentEncoding(payload);
+    return channeloracle::decipher(base64);
 }
 
 QStringList g_messages;
@@ -149,26 +117,7 @@ void TestChannelCodec::incomingFromOpenssl()
 
 void TestChannelCodec::authToken()
 {
-    AuthInfo info;
-    info.account = QStringLiteral("démo");
-    info.serialNumber = QStringLiteral("QO-000123");
-    info.system = QStringLiteral("raspbian");
-    info.code = QStringLiteral("AB12CD");
-    info.shortCode = QStringLiteral("x7Y");
-    info.width = 1920;
-    info.height = 1080;
-    info.osVersion = QStringLiteral("12");
-    info.version = QStringLiteral("7.20");
-    info.usb = QStringLiteral("0");
-    info.ip = QStringLiteral("127.0.0.1");
-    info.mac = QStringLiteral("B8:27:EB:00:00:01");
-    info.temp = QStringLiteral("48.3");
-    info.disk = QStringLiteral("35%");
-    info.bytesPerSecond = 12999;
-    info.ram = QStringLiteral("512");
-    info.state = 3;
-    info.screen = 1;
-    info.connectionType = QStringLiteral("wifi");
+    const AuthInfo info = channelsample::authInfo();
 
     const QByteArray token = ChannelCodec(kKey, kIv).authToken(info);
     const QByteArray json = opensslDecipher(percentDecoded(token));
@@ -177,15 +126,7 @@ void TestChannelCodec::authToken()
     const QJsonObject message = QJsonDocument::fromJson(json).object();
     QCOMPARE(message.value("command").toString(), QStringLiteral("AUTH"));
     const QJsonObject data = message.value("data").toObject();
-    const QJsonObject expected{
-        { "NOMCOMPTE", "démo" }, { "NUMEROSERIE", "QO-000123" }, { "TYPE", "raspbian" },
-        { "CODE", "AB12CD" }, { "SHORTLINK", "x7Y" }, { "RES", "1920x1080" },
-        { "SYS", "raspbian" }, { "VER", "12" }, { "BOX", "7.20" }, { "USB", "0" },
-        { "IP", "127.0.0.1" }, { "MAC", "B8:27:EB:00:00:01" }, { "TMP", "48.3" },
-        { "DSK", "35%" }, { "CONNECTIONSPEED", "12" }, { "RAM", "512" }, { "STATE", 3 },
-        { "SCREEN", 1 }, { "CONNECTIONTYPE", "wifi" },
-    };
-    QCOMPARE(data, expected);
+    QCOMPARE(data, channelsample::authData());
 
     // The token survives the URL as it stands: +, / and = stay escaped.
     const QUrl url = ChannelCodec::authUrl(QStringLiteral("wss://127.0.0.1:8443"), token);

@@ -1,12 +1,19 @@
+#include "boxfile.h"
+#include "channeloracle.h"
 #include "classversion.h"
 #include "controller.h"
 #include "dialogdriver.h"
 #include "fakebin.h"
+#include "fakeprograms.h"
 #include "fendra.h"
 #include "pacfetcher.h"
+#include "settings.h"
 #include "tempdatadir.h"
+#include "testwebsocketserver.h"
 
 #include <QElapsedTimer>
+#include <QImage>
+#include <QJsonDocument>
 #include <QLabel>
 #include <QQuickItem>
 #include <QQuickWidget>
@@ -25,7 +32,7 @@ private slots:
     void init();
     void cleanup();
 
-    void constructionStartsOnlyTwoTimers();
+    void constructionStartsItsTimers();
     void configurationPushStartsTheCycle();
     void brandSetsTheRelaunch_data();
     void brandSetsTheRelaunch();
@@ -40,6 +47,7 @@ private slots:
     void transferStatusReachesTheProxyMachine();
     void shortCodeViewLoaded();
     void waitKeepsEventsRunning();
+    void commandChannelThroughTheWindow();
 
 private:
     std::unique_ptr<TempDataDir> m_dir;
@@ -59,7 +67,9 @@ void TestFendra::cleanup()
     m_dir.reset();
 }
 
-void TestFendra::constructionStartsOnlyTwoTimers()
+// The heartbeat and the configuration push, and the channel's retry so that
+// the channel opens however the program started.
+void TestFendra::constructionStartsItsTimers()
 {
     FENDRA window;
     struct Expected {
@@ -81,7 +91,7 @@ void TestFendra::constructionStartsOnlyTwoTimers()
         {"resolution", window.resolutionTimer(), 1000, false, false},
         {"resolution relaunch", window.resolutionRelaunchTimer(), 60000, true, false},
         {"configuration", window.configurationTimer(), 200, false, true},
-        {"reconnect", window.reconnectTimer(), 60000, true, false},
+        {"reconnect", window.reconnectTimer(), 60000, true, true},
         {"live debug", window.liveDebugTimer(), 100, false, false},
     };
     for (const Expected &t : timers) {
@@ -294,6 +304,71 @@ void TestFendra::waitKeepsEventsRunning()
     window.wait(50);
     QVERIFY(fired);
     QVERIFY(clock.elapsed() >= 45);
+}
+
+void TestFendra::commandChannelThroughTheWindow()
+{
+    m_dir->dataFile(boxfile::fileName); // its folder
+    QVERIFY(writeParamFileCrypt({{boxfile::ACCOUNT, boxfile::NUMEROSERIE, boxfile::SHORTCODE},
+                                 {"ACME", "QO-000123", "x7Y"}},
+                                boxfile::fileName));
+    // The screenshot view's capture tool on a Linux PC.
+    FakeBin fakeBin;
+    FakePrograms fakes;
+    QImage screen(200, 100, QImage::Format_RGB32);
+    screen.fill(Qt::darkCyan);
+    QVERIFY(screen.save(m_dir->root() + "/screen.png"));
+    fakes.addScript("scrot", QStringLiteral("cp '%1' \"$2\"\n").arg(m_dir->root() + "/screen.png"));
+    TestWebSocketServer server;
+    QVERIFY(server.listen());
+    const QString address = classVersion::WEBSOCKET;
+    classVersion::WEBSOCKET = server.baseUrl();
+    FENDRA window;
+    window.slotResize(1920, 1080, 0);
+    window.cycle().m_state = 2;
+    QSignalSpy states(&window, &FENDRA::signalWebSocket);
+    QSignalSpy launches(&window, &FENDRA::signalLaunchUrl);
+    QSignalSpy handedOn(&window, &FENDRA::signalSavToTcpSocket);
+    window.reconnectTimer()->setInterval(10);
+    const bool up = QTest::qWaitFor([&] { return window.cycle().m_webSocketUp == 1; }, 15000);
+    classVersion::WEBSOCKET = address;
+    QVERIFY(up);
+    QCOMPARE(states.value(0).value(0).toInt(), 1);
+
+    // The token carries the box file's identity and the window's size and version.
+    const QByteArray token =
+            QUrlQuery(server.requestUrls().value(0)).queryItemValue("token", QUrl::FullyDecoded).toLatin1();
+    const QJsonObject data =
+            QJsonDocument::fromJson(channeloracle::decipher(token)).object().value("data").toObject();
+    QCOMPARE(data.value("NOMCOMPTE").toString(), QStringLiteral("ACME"));
+    QCOMPARE(data.value("NUMEROSERIE").toString(), QStringLiteral("QO-000123"));
+    QCOMPARE(data.value("SHORTLINK").toString(), QStringLiteral("x7Y"));
+    QCOMPARE(data.value("RES").toString(), QStringLiteral("1920x1080"));
+    QCOMPARE(data.value("BOX").toString(), classVersion::Version());
+    QCOMPARE(data.value("STATE").toInt(), 2);
+
+    // Commands reach the window's signals.
+    server.sendText(channeloracle::incoming(R"({"command":"CMD","data":{"CMD":6,"URL":"https://a.test/","TPS":5}})"));
+    server.sendText(channeloracle::incoming(R"({"command":"SAV","data":{"SAV":7,"URL":"u"}})"));
+    QTRY_COMPARE(handedOn.size(), 1);
+    QCOMPARE(launches.value(0), (QVariantList{"https://a.test/", 5}));
+    QCOMPARE(handedOn.value(0), (QVariantList{7, "u"}));
+
+    // A screenshot asked for by the server comes back to it as a JPEG.
+    server.sendText(channeloracle::incoming(R"({"command":"SAV","data":{"SAV":2}})"));
+    QJsonObject image;
+    int seen = 0;
+    const auto imageArrived = [&] {
+        for (; seen < server.binaryMessages().size(); ++seen) {
+            const QJsonObject frame = channeloracle::decodeFrame(server.binaryMessages().at(seen));
+            if (frame.value("command") == "DEBUG" && frame.value("data").toObject().value("DEBUG") == 3)
+                image = frame.value("data").toObject();
+        }
+        return !image.isEmpty();
+    };
+    QVERIFY(QTest::qWaitFor(imageArrived, 15000));
+    const QByteArray jpeg = QByteArray::fromBase64(image.value("MESSAGE").toString().toLatin1());
+    QCOMPARE(QImage::fromData(jpeg, "JPG").size(), QSize(100, 50));
 }
 
 QTEST_MAIN(TestFendra)
