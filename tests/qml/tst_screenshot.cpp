@@ -72,14 +72,20 @@ void TestScreenshot::twoZonesShowPictureAndScrollingText()
     QVERIFY(litShare(shot, QRect(0, 0, 400, 450)) > 0.5);
     // Zone 2: the text band's blue background with the yellow text moving over it.
     QVERIFY(litShare(shot, QRect(400, 0, 400, 450)) > 0.9);
-    bool yellow = false;
-    for (int x = 400; x < 800 && !yellow; ++x) {
-        for (int y = 0; y < 450 && !yellow; y += 3) {
-            const QColor c(shot.pixel(x, y));
-            yellow = c.red() > 200 && c.green() > 200 && c.blue() < 100;
+    // The text moves across its band and can lie between two passes at any
+    // one moment: wait for a picture that shows it.
+    const auto showsYellowText = [&] {
+        const QImage now = screen.view().grabWindow();
+        for (int x = 400; x < 800; ++x) {
+            for (int y = 0; y < 450; y += 3) {
+                const QColor c(now.pixel(x, y));
+                if (c.red() > 200 && c.green() > 200 && c.blue() < 100)
+                    return true;
+            }
         }
-    }
-    QVERIFY(yellow);
+        return false;
+    };
+    QTRY_VERIFY_WITH_TIMEOUT(showsYellowText(), 20000);
 }
 
 int main(int argc, char **argv)
