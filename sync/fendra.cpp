@@ -925,8 +925,9 @@ bool FENDRA::checkPowerTime()
     in.now = korvo::now();
     in.powerState = m_cycle.m_boxPowerState;
     in.step = m_cycle.Indice_guide;
-    in.clockAnswered = m_dateTimeAnswered;
-    in.clockDeadline = m_dateTimeDeadline;
+    // The clock request's own state: answered, or still waiting past its deadline.
+    in.clockAnswered = m_http->clockState() == SyncHttp::ClockAnswered;
+    in.clockDeadline = m_http->clockDeadline();
     in.lastDailyRestart = powerschedule::lastDailyRestart();
     const powerschedule::Decision d = powerschedule::check(m_powerSchedule, in);
     if (!d.changed())

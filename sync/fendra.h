@@ -90,10 +90,6 @@ public:
     void loadPowerTime();
     bool checkPowerTime();
     const powerschedule::Schedule &powerSchedule() const { return m_powerSchedule; }
-    // The date-time server's answer since the clock request, and the next day
-    // 03:00 after that request: without an answer by then the device restarts.
-    bool m_dateTimeAnswered = false;
-    QDateTime m_dateTimeDeadline;
     bool verificationInstallation();
 
     // Command channel: the logic is the channel's, these keep their names
