@@ -39,6 +39,11 @@ bool SystemUpdateSteps::handles(int step)
     return (step >= 310 && step <= 345) || step == 55 || step == 60 || step == 65 || step == 70 || step == 71;
 }
 
+bool SystemUpdateSteps::isBusyStep(int step)
+{
+    return (step >= 343 && step <= 345) || step == 71;
+}
+
 void SystemUpdateSteps::replan()
 {
     m_nextSearch = updatesearch::nextUpdateSearchTime(korvo::now().time().toString(QStringLiteral("hhmm")),
@@ -49,6 +54,8 @@ int SystemUpdateSteps::run(int step)
 {
     switch (step) {
     case 310:
+        m_installing = false;
+        m_tarStillRunning = false;
         // A script started by an earlier search may have ended since.
         collectPendingInstall();
         return 311;

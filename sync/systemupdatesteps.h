@@ -25,6 +25,9 @@ public:
 
     // Steps 310 to 345, the outcomes 55, 60 and 65, and the backup steps 70 and 71.
     static bool handles(int step);
+    // Steps during which an installer, tar or the backup copy runs: a step
+    // asked from outside waits until they have ended.
+    static bool isBusyStep(int step);
     int run(int step);
 
     // The next search time, planned from the current time and the serial.

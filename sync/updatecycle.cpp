@@ -78,7 +78,8 @@ UpdateCycle::UpdateCycle(PacFetcher *pac, QObject *parent)
 
 bool UpdateCycle::isInstallStep(int step)
 {
-    return (step >= 40 && step <= 50) || step == 300 || step == 100 || step == 101;
+    return (step >= 40 && step <= 50) || step == 300 || step == 100 || step == 101
+        || SystemUpdateSteps::isBusyStep(step);
 }
 
 void UpdateCycle::setStep(int step)

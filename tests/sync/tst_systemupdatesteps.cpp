@@ -404,6 +404,11 @@ void TestSystemUpdateSteps::cycleForwardsItsSteps()
     cycle.tick();
     QCOMPARE(cycle.Indice_guide, 101);
     QVERIFY(downloads.isEmpty());
+    // A step asked while an installer or tar runs waits for the outcome.
+    cycle.Indice_guide = 345;
+    cycle.setStep(528);
+    QCOMPARE(cycle.Indice_guide, 345);
+    QCOMPARE(cycle.pendingStep(), 528);
 }
 
 QTEST_MAIN(TestSystemUpdateSteps)
