@@ -26,6 +26,7 @@
 #include "syncrequests.h"
 #include "systemcommands.h"
 #include "timerprocess.h"
+#include "updatesearch.h"
 #include "videoprocessstop.h"
 
 #include <QApplication>
@@ -172,6 +173,8 @@ FENDRA::FENDRA(QWidget *parent)
     connect(&m_cycle, &UpdateCycle::signalurltoUpload, m_controller.get(),
             qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload));
     connect(&m_cycle, &UpdateCycle::signalInfo, m_controller.get(), &Controller::signalInfo);
+    connect(&m_cycle.systemUpdate(), &SystemUpdateSteps::signalcopyFolder, m_controller.get(),
+            &Controller::signalcopyFolder);
     // 15. Server clock.
     getDateTimeHttp();
 }
@@ -667,6 +670,11 @@ void FENDRA::slotWorkerMessage(QString message)
 void FENDRA::slotActivityDownload(int activity)
 {
     m_cycle.m_waitTicks = activity;
+}
+
+QTime FENDRA::nextUpdateSearchTime(const QString &start, const QString &serial)
+{
+    return updatesearch::nextUpdateSearchTime(start, serial);
 }
 
 QString FENDRA::fileChecksum(const QString &path)

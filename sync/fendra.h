@@ -91,6 +91,8 @@ public:
     bool checkPowerTime();
     const powerschedule::Schedule &powerSchedule() const { return m_powerSchedule; }
     bool verificationInstallation();
+    // The planned system-update search time from a start time "hhmm".
+    static QTime nextUpdateSearchTime(const QString &start, const QString &serial);
 
     // Command channel: the logic is the channel's, these keep their names
     // for the machines that call them.
