@@ -117,6 +117,8 @@ private slots:
     void counterHelpers_data();
     void counterHelpers();
     void defaultPlayerAndSerialFiles();
+    void hostNamePerPlatform_data();
+    void hostNamePerPlatform();
 
     void productionFlow();
     void productionFileRefused_data();
@@ -241,6 +243,43 @@ void TestProvisioning::defaultPlayerAndSerialFiles()
     QVERIFY(provisioning::writeSerialFile(QStringLiteral("00041")));
     QCOMPARE(TempDataDir::readFile(m_dir->dataDir() + provisioning::serialFileName),
              QByteArray("export NUMERODESERIE=\"00041\"\r\n"));
+}
+
+void TestProvisioning::hostNamePerPlatform_data()
+{
+    QTest::addColumn<QString>("system");
+    QTest::addColumn<QStringList>("commands");
+    const QString install = QStringLiteral("sudo install -m 644 \"%1\" \"%2\"");
+    QTest::newRow("ubuntu") << "ubuntu" << QStringList{install};
+    QTest::newRow("display") << "dedevuvuz-stft-hawk" << QStringList{install};
+    QTest::newRow("raspberry pi") << "raspberry4"
+                                  << QStringList{QStringLiteral("sudo raspi-config --expand-rootfs"), install};
+    QTest::newRow("windows keeps its name") << "windows" << QStringList{};
+    QTest::newRow("android keeps its name") << "android" << QStringList{};
+}
+
+void TestProvisioning::hostNamePerPlatform()
+{
+    QFETCH(QString, system);
+    QFETCH(QStringList, commands);
+    QStringList sent;
+    provisioning::setHostName(QStringLiteral("00041"), system, [&sent](const QString &command) {
+        sent << command;
+        return true;
+    });
+    const QString staged = m_dir->dataDir() + provisioning::hostNameStaging;
+    if (!commands.isEmpty())
+        commands.last() = commands.last().arg(staged, m_dir->systemRoot() + QStringLiteral("/etc/hostname"));
+    QCOMPARE(sent, commands);
+    QCOMPARE(QFileInfo::exists(staged), !commands.isEmpty());
+    // A name that is no plain identifier never reaches the command.
+    sent.clear();
+    provisioning::setHostName(QStringLiteral("1\"; reboot; \""), QStringLiteral("ubuntu"),
+                              [&sent](const QString &command) {
+                                  sent << command;
+                                  return true;
+                              });
+    QVERIFY(sent.isEmpty());
 }
 
 void TestProvisioning::productionFlow()
