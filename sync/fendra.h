@@ -26,12 +26,16 @@
 
 class API_SCREENSHOT_VIEW;
 class API_SENSOR;
+class AccessPointHandOff;
 class Controller;
 class FastRestart;
 class GuidePace;
 class Heartbeat;
+class InstallationCheck;
 class PacFetcher;
+class ResolutionRepair;
 class ScreenPower;
+class SsidScan;
 class SyncHttp;
 class SystemCommands;
 class VideoProcessStop;
@@ -91,6 +95,9 @@ public:
     bool checkPowerTime();
     const powerschedule::Schedule &powerSchedule() const { return m_powerSchedule; }
     bool verificationInstallation();
+    // Wi-Fi scan and access-point hand-off of the self-check; true once ended.
+    bool verificationListSSID();
+    bool verificationAccessPoint();
 
     // Command channel: the logic is the channel's, these keep their names
     // for the machines that call them.
@@ -125,6 +132,10 @@ public:
     API_SCREENSHOT_VIEW *screenshotView() const { return m_screenshotView; }
     RemoteCommandPoll &remoteCommands() { return m_remoteCommand; }
     ConfigPush &configPush() { return m_configPush; }
+    InstallationCheck *installationCheck() const { return m_installationCheck; }
+    ResolutionRepair *resolutionRepair() const { return m_resolutionRepair; }
+    SsidScan *ssidScan() const { return m_ssidScan; }
+    AccessPointHandOff *accessPointHandOff() const { return m_accessPoint; }
     TimerProcess *delay(int index) const;
     const SyncWindowLayout &layoutSizes() const { return m_layout; }
     int m_Largeur = 0;
@@ -290,6 +301,9 @@ private:
     QToolButton *newToolButton(const QString &text, const QString &icon);
     void checkSmallScreen();
     void keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix);
+    // Starts a machine's process with its kept output emptied.
+    void startKept(QProcess *process, CommandOutput *output, const QString &program, const QStringList &arguments);
+    void wireChecks();
     void endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus);
     void startGuide();
     // The device as the command channel reports it.
@@ -386,6 +400,10 @@ private:
     API_SENSOR *m_sensor = nullptr;
     API_SCREENSHOT_VIEW *m_screenshotView = nullptr;
     CommandChannel m_channel;
+    InstallationCheck *m_installationCheck = nullptr;
+    ResolutionRepair *m_resolutionRepair = nullptr;
+    SsidScan *m_ssidScan = nullptr;
+    AccessPointHandOff *m_accessPoint = nullptr;
 
     // Window state.
     quint8 m_setupOpen = 0;
