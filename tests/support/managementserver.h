@@ -51,6 +51,11 @@ public:
     QStringList downloads() const;
     void clearRequests() { m_http.clearRequests(); }
 
+    // The production server's speed-test picture under "zembo/TESTVITESSE/"
+    // (a PNG of `bytes` or a little more: large enough for a measured speed).
+    void setSpeedTestPicture(int bytes = 600000);
+    static QString speedTestPicture() { return QStringLiteral("TESTVITESSE/TALVOPaysage-TestVitesse.png"); }
+
 private:
     TestHttpRoute answerCommand(const TestHttpRequest &request) const;
 
