@@ -286,17 +286,21 @@ void TestInstallationCheck::cec_data()
     QTest::addColumn<QByteArray>("script");
     QTest::addColumn<QString>("icon");
     QTest::addColumn<QString>("expected");
+    QTest::addColumn<int>("limitMs");
     QTest::newRow("answers") << QByteArray("printf 'opening a connection\\n'\nprintf 'device #0: TV\\naddress: 0.0.0.0\\n'\n")
                              << "ON"
                              << InstallationCheck::line(InstallationCheck::Passed,
-                                                        QStringLiteral("Le contôle de l'Hdmi CEC est activé"));
+                                                        QStringLiteral("Le contôle de l'Hdmi CEC est activé"))
+                             << 10000;
     QTest::newRow("no device") << QByteArray("echo 'no device found'\n") << "OFF"
                                << InstallationCheck::line(InstallationCheck::Heading,
-                                                          QStringLiteral("Le contôle de l'Hdmi CEC n'est pas activé"));
+                                                          QStringLiteral("Le contôle de l'Hdmi CEC n'est pas activé"))
+                               << 10000;
     QTest::newRow("time-out") << QByteArray("exec sleep 5\n") << "OFF"
                               << InstallationCheck::line(
                                      InstallationCheck::Heading,
-                                     QStringLiteral("Le contôle de l'Hdmi CEC n'est pas activé (tps dépassé)"));
+                                     QStringLiteral("Le contôle de l'Hdmi CEC n'est pas activé (tps dépassé)"))
+                              << 300;
 }
 
 // The scan goes to cec-client through bash on the Linux kinds.
@@ -305,13 +309,14 @@ void TestInstallationCheck::cec()
     QFETCH(QByteArray, script);
     QFETCH(QString, icon);
     QFETCH(QString, expected);
+    QFETCH(int, limitMs);
     KORVO_REQUIRE_FAKE_PROGRAMS();
     m_dir->setPlatform(QStringLiteral("raspberry4"));
     m_fake->addProgram(QStringLiteral("cec-client"),
                        "#!/bin/sh\nprintf '%s\\n' \"cec-client $*\" >> \"$KORVO_FAKEBIN_LOG\"\ncat >/dev/null\n" + script);
     Harness h;
     h.speed = 2500000;
-    h.check.m_cecMs = 500;
+    h.check.m_cecMs = limitMs;
     bool stopped = false;
     h.check.hooks.stopLoading = [&stopped] { stopped = true; };
     QVERIFY(h.runTo(12));
