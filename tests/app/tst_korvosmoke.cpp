@@ -1,4 +1,5 @@
 #include "fakebin.h"
+#include "privatexserver.h"
 #include "settings.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
@@ -7,6 +8,7 @@
 #include <QImage>
 #include <QProcess>
 #include <QTcpServer>
+#include <QTranslator>
 #include <QtTest>
 
 // The real korvo program under its own X server, with a temporary data
@@ -19,17 +21,16 @@ private slots:
     void init();
     void cleanup();
     void startsAndPlaysTheInstalledContent();
+    void translationsBesideTheProgram();
 
 private:
     QString korvoLog() const;
     QImage screenshot();
-    bool startXServer();
 
     std::unique_ptr<TempDataDir> m_tmp;
     TestHttpServer m_server;
-    QProcess m_xserver;
+    PrivateXServer m_xserver;
     QProcess m_korvo;
-    QString m_display;
 };
 
 namespace {
@@ -87,34 +88,9 @@ void TestKorvoSmoke::cleanup()
         m_korvo.kill();
         m_korvo.waitForFinished(5000);
     }
-    if (m_xserver.state() != QProcess::NotRunning) {
-        m_xserver.terminate();
-        if (!m_xserver.waitForFinished(5000))
-            m_xserver.kill();
-        m_xserver.waitForFinished(5000);
-    }
+    m_xserver.stop();
+    m_server.close();
     m_tmp.reset();
-}
-
-bool TestKorvoSmoke::startXServer()
-{
-    // Its own server, of a known size, with no window manager: the display
-    // number comes back on the descriptor given.
-    m_xserver.start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"),
-                                             QStringLiteral("-screen"), QStringLiteral("0"),
-                                             QStringLiteral("%1x%2x24").arg(Width).arg(Height),
-                                             QStringLiteral("-nolisten"), QStringLiteral("tcp")});
-    if (!m_xserver.waitForStarted(10000))
-        return false;
-    QElapsedTimer wait;
-    wait.start();
-    while (!m_xserver.canReadLine() && wait.elapsed() < 30000)
-        m_xserver.waitForReadyRead(1000);
-    const QString number = QString::fromLatin1(m_xserver.readLine()).trimmed();
-    if (number.isEmpty())
-        return false;
-    m_display = QLatin1Char(':') + number;
-    return true;
 }
 
 QString TestKorvoSmoke::korvoLog() const
@@ -132,7 +108,7 @@ QImage TestKorvoSmoke::screenshot()
     QFile::remove(file);
     QProcess scrot;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("DISPLAY"), m_xserver.display());
     scrot.setProcessEnvironment(env);
     scrot.start(QStringLiteral("scrot"), {QStringLiteral("--overwrite"), file});
     if (!scrot.waitForFinished(20000))
@@ -143,7 +119,8 @@ QImage TestKorvoSmoke::screenshot()
 void TestKorvoSmoke::startsAndPlaysTheInstalledContent()
 {
     KORVO_REQUIRE_FAKE_PROGRAMS();
-    QVERIFY2(startXServer(), "Xvfb did not start");
+    QVERIFY2(m_xserver.start(QSize(Width, Height)), "Xvfb did not start");
+    const QString display = m_xserver.display();
 
     // The edition's servers on the loopback (a test server that answers 404).
     const QString base = m_server.baseUrl();
@@ -174,7 +151,7 @@ void TestKorvoSmoke::startsAndPlaysTheInstalledContent()
     QVERIFY(picture.save(m_tmp->dataFile(QStringLiteral("VARNELLE/IMAGE/orange.png"))));
 
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), m_display);
+    env.insert(QStringLiteral("DISPLAY"), display);
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("KORVO_PLATFORM"), QStringLiteral("ubuntu"));
     env.remove(QStringLiteral("KORVO_APP_DIR")); // its own folder, with its translations
@@ -212,6 +189,21 @@ void TestKorvoSmoke::startsAndPlaysTheInstalledContent()
     QVERIFY(m_korvo.state() == QProcess::Running);
     // Its first request went to the edition's server of the maker file.
     QVERIFY(!m_server.requests().isEmpty());
+}
+
+// The program's own translation and the ticket display's, in the DATA folder
+// beside the program, where both look for them.
+void TestKorvoSmoke::translationsBesideTheProgram()
+{
+    const QString data = QFileInfo(QStringLiteral(KORVO_PROGRAM)).absolutePath() + QStringLiteral("/DATA/");
+    QTranslator french;
+    QVERIFY(french.load(data + QStringLiteral("French")));
+    QCOMPARE(french.translate("Zembo", "&Quit"), QStringLiteral("&Quitter"));
+    for (const char *language : {"DE", "EN", "ES", "IT"}) {
+        QTranslator ticket;
+        QVERIFY2(ticket.load(data + QLatin1String(language)), language);
+        QVERIFY(!ticket.isEmpty());
+    }
 }
 
 QTEST_MAIN(TestKorvoSmoke)
