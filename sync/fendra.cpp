@@ -6,6 +6,7 @@
 #include "classbox.h"
 #include "classversion.h"
 #include "clock.h"
+#include "companioncommand.h"
 #include "controller.h"
 #include "datapath.h"
 #include "deviceidentity.h"
@@ -19,6 +20,7 @@
 #include "makerconfig.h"
 #include "pacfetcher.h"
 #include "platform.h"
+#include "powersteps.h"
 #include "screenpower.h"
 #include "seams.h"
 #include "settings.h"
@@ -169,6 +171,8 @@ FENDRA::FENDRA(QWidget *parent)
     connect(m_controller.get(), &Controller::signalInfoSerial, this, &FENDRA::slotInfoNewSerial);
     connect(m_pac, &PacFetcher::signalurltodownload, m_controller.get(), &Controller::signalurltodownload);
     connect(&m_cycle, &UpdateCycle::signalurltodownload, m_controller.get(), &Controller::signalurltodownload);
+    connect(&m_cycle, &UpdateCycle::signalurltodownloadDeferred, m_controller.get(),
+            &Controller::signalurltodownloadDeferred);
     connect(&m_cycle, &UpdateCycle::signalurltoUpload, m_controller.get(),
             qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload));
     connect(&m_cycle, &UpdateCycle::signalInfo, m_controller.get(), &Controller::signalInfo);
@@ -605,9 +609,26 @@ void FENDRA::wireCycle()
     h.verificationInstallation = [this] { return verificationInstallation(); };
     h.checkPowerTime = [this] { return checkPowerTime(); };
     h.loadPowerTime = [this] { loadPowerTime(); };
-    h.idle = [] {};
+    m_cycle.power = new PowerSteps({[this] { StopHdmi(); }, [this] { StartHdmi(); },
+                                    [this](const QString &command) { SendSystemCommand(command); },
+                                    [this] {
+                                        m_labelCover->show();
+                                        emit signalButton(1);
+                                        lower();
+                                    }},
+                                   this);
+    connect(m_cycle.power, &PowerSteps::signalPowerStatus, this, &FENDRA::signalPowerStatus);
+    const auto idle = std::make_shared<IdleStep>(m_cycle, idleActions());
+    h.idle = [idle] { idle->run(); };
+    h.showDeviceInfo = [this] { showDeviceInfo(); };
+    h.showPowerSchedule = [this] {
+        const powerschedule::Description d = powerschedule::describe(m_powerSchedule);
+        m_iconPower->setText(d.button);
+        if (!d.text.isEmpty())
+            m_logArea->append(d.text);
+    };
     h.sendStatus = [this] { sendStatus(); };
-    h.uploadEventLog = [] { standIn("upload du journal des événements"); };
+    h.uploadEventLog = [this] { m_remoteCommand.m_NeedUploadEvents = serverexchange::EventLog; };
     h.heartbeat = [this] { setWatchDog(); };
     h.stopVideoProcess = [this] { stopVideoProcess(); };
     h.startScent = [this] {
@@ -637,6 +658,36 @@ void FENDRA::wireCycle()
         if (m_cycle.m_md5ProcessState == 1)
             m_cycle.m_md5ProcessState = 2;
     });
+}
+
+IdleStep::Actions FENDRA::idleActions()
+{
+    IdleStep::Actions a;
+    a.checkPowerTime = [this] { return checkPowerTime(); };
+    a.requestUpload = [this](int request) { m_remoteCommand.m_NeedUploadEvents = request; };
+    a.debugOff = [this] { emit signaldesActiveDebug(); };
+    a.stopHdmi = [this] { StopHdmi(); };
+    a.systemCommand = [this](const QString &command) { SendSystemCommand(command); };
+    a.screenshot = [this] {
+        m_screenshotView->setScreenSize(width(), height());
+        m_screenshotView->startScreenShot(0);
+    };
+    a.companionInstalled = [] { return companion::installed(); };
+    a.onAndroid = [] { return classVersion::System() == QLatin1String("android"); };
+    return a;
+}
+
+void FENDRA::showDeviceInfo()
+{
+    const UpdateCycle &c = m_cycle;
+    m_labelDevice->setText(QStringLiteral("KORVO N°"));
+    m_labelSerial->setText(c.m_serial);
+    m_iconAccount->setText(tr("COMPTE") + QStringLiteral(": ") + c.m_account + QLatin1Char('\n') + tr("GROUPE")
+                           + QStringLiteral(": ") + c.m_agencyCode + QLatin1Char('\n') + tr("TYPE APPAREIL")
+                           + QStringLiteral(": ") + c.m_deviceType);
+    m_iconResolution->setText(tr("RESOLUTION:") + QLatin1Char(' ') + QString::number(m_Largeur) + QLatin1Char('x')
+                              + QString::number(m_Hauteur));
+    m_iconNetwork->setText(tr("ADRESSE IP") + QStringLiteral(": ") + c.m_ip);
 }
 
 // At the pace set so far: 1000 ms, or 10 ms during a fast start.

@@ -3,6 +3,7 @@
 #include "commandchannel.h"
 #include "configpush.h"
 #include "datatree.h"
+#include "idlestep.h"
 #include "paramstore.h"
 #include "powerschedule.h"
 #include "remotecommandpoll.h"
@@ -298,6 +299,8 @@ private:
     // box file's current account and serial.
     void requestUpload(const serverexchange::UploadTarget &target);
     void wireCycle();
+    IdleStep::Actions idleActions();
+    void showDeviceInfo();
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgroundjob.h"
 #include "contentinstall.h"
 
 #include <QDeadlineTimer>
@@ -7,12 +8,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
 
 class PacFetcher;
+class PowerSteps;
 class SyncHttp;
 struct TransferFlags;
 
@@ -42,6 +45,7 @@ public:
     // status and what only the window can do. Unset hooks do nothing.
     SyncHttp *http = nullptr;
     TransferFlags *flags = nullptr;
+    PowerSteps *power = nullptr;               // steps 525 to 537
     struct Hooks {
         std::function<void(int ms)> setGuideInterval;
         std::function<void()> stopTimers;          // guide and remote command timers
@@ -54,6 +58,8 @@ public:
         std::function<bool()> verificationInstallation;
         std::function<bool()> checkPowerTime;
         std::function<void()> loadPowerTime;
+        std::function<void()> showDeviceInfo;      // information panel of the start screen
+        std::function<void()> showPowerSchedule;   // the loaded schedule, described
         std::function<void()> idle;                // power schedule and sync command
         std::function<void()> sendStatus;
         std::function<void()> uploadEventLog;
@@ -102,6 +108,7 @@ public:
     int m_deleteIndex = 0;
     int m_state = 0;
     QString m_commandText;
+    QTime m_nextSearchTime;                    // the daily window opens here
     QString m_scenarioReport;
 
     // Channel and screen state that other machines set.
@@ -144,6 +151,8 @@ signals:
     void signalStatus(int status);
     void signalButton(int page);
     void signalurltodownload(QString url, QString destination, int type);
+    // A download that leaves syncing to the install, which syncs the whole set once.
+    void signalurltodownloadDeferred(QString url, QString destination, int type);
     void signalurltoUpload(QString NameFileCloud, QString path, QString State, int type, int typePath);
     void signalInfo(QString serverBase, QString downloadFolder, QString brand, QString model, QString account,
                     QString serial);
@@ -172,7 +181,8 @@ private:
     void waitMedia();
     void checkMedia();
     void endCheck(const QString &why);
-    void requestDownload(const QString &url, const QString &destination);
+    void requestDownload(const QString &url, const QString &destination, bool deferred = false);
+    void installStep();
     void clearDownloadFolder();
     void setInterval(int ms);
     void event(const QString &tag, const QString &line);
@@ -192,4 +202,7 @@ private:
     QString m_currentMedia;
     QString m_currentChecksum;
     QString m_mediaLocalPath;
+    BackgroundJob<QString> m_mediaChecksum;
+    BackgroundJob<QStringList> m_localChecksumJob;
+    BackgroundJob<bool> m_installJob;
 };

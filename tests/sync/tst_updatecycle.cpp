@@ -114,15 +114,7 @@ void TestUpdateCycle::cleanup()
 
 void TestUpdateCycle::writeBox()
 {
-    storeSettings(*m_dir, QStringLiteral("DATA/BOX.orvik"),
-                  settingsText({{QStringLiteral("MARQUE"), QStringLiteral("TALVO")},
-                                {QStringLiteral("MODELE"), classVersion::Model()},
-                                {QStringLiteral("VERSION"), classVersion::Version()},
-                                {QStringLiteral("CODE AGENCE"), QStringLiteral("G1")},
-                                {QStringLiteral("ACCOUNT"), kAccount},
-                                {QStringLiteral("SHORTCODE"), QStringLiteral("1234")},
-                                {QStringLiteral("NUMEROSERIE"), kSerial}}),
-                  true);
+    ManagementServer::storeBoxFile(*m_dir, kAccount, kSerial);
 }
 
 void TestUpdateCycle::publishTwoPlaylists()
