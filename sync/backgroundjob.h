@@ -19,6 +19,13 @@ public:
     }
     // The result; the job can be started again afterwards.
     T take() { return m_future.get(); }
+    // Drops a result nobody took (the machine left the step that started
+    // it), waiting for the task if it still runs.
+    void discard()
+    {
+        if (m_future.valid())
+            m_future.get();
+    }
 
 private:
     std::future<T> m_future;

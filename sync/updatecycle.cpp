@@ -329,6 +329,8 @@ void UpdateCycle::runStep()
         break;
     case 40:
         m_deleteIndex = 0;
+        m_installJob.discard();
+        startStaging();
         Indice_guide = 41;
         break;
     case 41:
@@ -966,6 +968,7 @@ void UpdateCycle::verifyAndMerge()
         }
     }
     m_md5ToDo = m_localMedia;
+    m_localChecksumJob.discard();
     m_localChecksums.clear();
     m_md5ProcessState = 0;
     setInterval(m_fastTickMs);
@@ -1051,6 +1054,7 @@ void UpdateCycle::requestMedia()
             + segment(media.section(QLatin1Char('/'), 1))
         : m_serverBase + QStringLiteral("qo_") + segment(m_account) + QLatin1Char('/') + mediaPath(media);
     m_mediaLocalPath = downloadFolder() + media;
+    m_mediaChecksum.discard();
     QFile::remove(dataPath(m_mediaLocalPath));
     requestDownload(url, downloadFolder() + kind + QLatin1Char('/'), true);
     Indice_guide = 33;
@@ -1062,6 +1066,7 @@ void UpdateCycle::waitMedia()
     if (classVersion::System() != QLatin1String("android"))
         call(hooks.heartbeat);
     if (transferFlag() == 2) {
+        startMediaChecksum();
         Indice_guide = 34;
         return;
     }
@@ -1069,21 +1074,27 @@ void UpdateCycle::waitMedia()
         m_relanceArmed = 1;
         event(QStringLiteral("[FILE PROBLEM DOWNLOAD]") + m_currentMedia,
               QStringLiteral("Problème Téléchargement Terminé du fichier") + QLatin1Char(' ') + m_currentMedia);
+        startMediaChecksum();
         Indice_guide = 34;
     }
+}
+
+void UpdateCycle::startMediaChecksum()
+{
+    event(QStringLiteral("[FILE]") + QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ')
+              + m_mediaLocalPath,
+          QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ') + m_mediaLocalPath);
+    // Large videos are hashed on a worker thread, started as soon as the
+    // download ends so that step 34 usually finds the result at its first tick.
+    const QString local = dataPath(m_mediaLocalPath);
+    m_mediaChecksum.start([local] { return QFile::exists(local) ? fileChecksum(local) : QString(); });
 }
 
 void UpdateCycle::checkMedia()
 {
     const QString local = dataPath(m_mediaLocalPath);
-    if (!m_mediaChecksum.started()) {
-        event(QStringLiteral("[FILE]") + QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ')
-                  + m_mediaLocalPath,
-              QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ') + m_mediaLocalPath);
-        // Large videos are hashed on a worker thread; the step waits for it.
-        m_mediaChecksum.start([local] { return QFile::exists(local) ? fileChecksum(local) : QString(); });
-        return;
-    }
+    if (!m_mediaChecksum.started())
+        startMediaChecksum();
     if (!m_mediaChecksum.ready())
         return;
     const QString computed = m_mediaChecksum.take();
@@ -1125,6 +1136,12 @@ void UpdateCycle::checkMedia()
 
 // ---- Install ----
 
+void UpdateCycle::startStaging()
+{
+    const QStringList removed = m_mediaToDelete;
+    m_installJob.start([this, removed] { return m_install.stage(removed); });
+}
+
 void UpdateCycle::installStep()
 {
     const auto failed = [this](const QString &why) {
@@ -1136,25 +1153,21 @@ void UpdateCycle::installStep()
     case 41:
         // The new tree beside the player folder, built off the GUI thread
         // (copies where hard links fail); a failure keeps the content playing.
-        if (!m_installJob.started()) {
-            const QStringList removed = m_mediaToDelete;
-            m_installJob.start([this, removed] { return m_install.stage(removed); });
-            return;
-        }
+        if (!m_installJob.started())
+            startStaging();
         if (!m_installJob.ready())
             return;
         if (!m_installJob.take()) {
             failed(QStringLiteral("Installation impossible: le contenu actuel est gardé"));
             return;
         }
+        // The downloads were not synced one by one: the whole set is, once.
+        m_installJob.start([this] { return m_install.makeDurable(); });
         Indice_guide = 42;
         return;
     case 42:
-        // The downloads were not synced one by one: the whole set is, once.
-        if (!m_installJob.started()) {
+        if (!m_installJob.started())
             m_installJob.start([this] { return m_install.makeDurable(); });
-            return;
-        }
         if (!m_installJob.ready())
             return;
         m_installJob.take();

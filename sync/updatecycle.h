@@ -183,6 +183,8 @@ private:
     void endCheck(const QString &why);
     void requestDownload(const QString &url, const QString &destination, bool deferred = false);
     void installStep();
+    void startStaging();
+    void startMediaChecksum();
     void clearDownloadFolder();
     void setInterval(int ms);
     void event(const QString &tag, const QString &line);

@@ -170,6 +170,26 @@ int main(int argc, char **argv)
     const double curlSeconds = clock.elapsed() / 1000.0;
     const bool synced = run(QStringLiteral("sync"), QStringList{QStringLiteral("-d")} + moved);
     const double curlSyncSeconds = clock.elapsed() / 1000.0;
+
+    // The same with one process each: curl over one connection for the whole
+    // set, one md5sum, one mv. Process starts no longer count.
+    const QString batchDownload = data.root() + QStringLiteral("/batch/download/");
+    const QString batchTarget = data.root() + QStringLiteral("/batch/player/");
+    QDir().mkpath(batchDownload);
+    QDir().mkpath(batchTarget);
+    QStringList curlArguments{QStringLiteral("-s"), QStringLiteral("-f")};
+    QStringList fetched;
+    for (const QString &name : qAsConst(names)) {
+        fetched << batchDownload + name;
+        curlArguments << QStringLiteral("-o") << fetched.last()
+                      << domain + QStringLiteral("zembo/qo_") + kAccount + QStringLiteral("/IMAGE/") + name;
+    }
+    ::sync();
+    clock.restart();
+    QByteArray sums;
+    const bool batchOk = run(QStringLiteral("curl"), curlArguments) && run(QStringLiteral("md5sum"), fetched, &sums)
+        && sums.count('\n') == fileCount && run(QStringLiteral("mv"), fetched + QStringList{batchTarget});
+    const double batchSeconds = clock.elapsed() / 1000.0;
     server.kill();
     server.waitForFinished();
 
@@ -181,6 +201,9 @@ int main(int argc, char **argv)
     if (playerSeconds > 0 && curlSeconds > 0)
         std::printf("ratio update cycle / (curl + md5sum + mv): %.2f; / (the same + sync): %.2f\n",
                     playerSeconds / curlSeconds, playerSeconds / curlSyncSeconds);
+    std::printf("one curl, one md5sum, one mv: %.3f s%s\n", batchSeconds, batchOk ? "" : " (FAILED)");
+    if (playerSeconds > 0 && batchSeconds > 0)
+        std::printf("ratio update cycle / (one curl + md5sum + mv): %.2f\n", playerSeconds / batchSeconds);
     std::printf("peak RSS: %.1f MB before the window, %.1f MB after the install\n", rssStart / 1024.0,
                 rssPlayer / 1024.0);
     return playerSeconds > 0 && installed == fileCount && curlOk ? 0 : 1;
