@@ -190,6 +190,11 @@ int main(int argc, char **argv)
     const bool batchOk = run(QStringLiteral("curl"), curlArguments) && run(QStringLiteral("md5sum"), fetched, &sums)
         && sums.count('\n') == fileCount && run(QStringLiteral("mv"), fetched + QStringList{batchTarget});
     const double batchSeconds = clock.elapsed() / 1000.0;
+    QStringList batchMoved;
+    for (const QString &name : qAsConst(names))
+        batchMoved << batchTarget + name;
+    const bool batchSynced = run(QStringLiteral("sync"), QStringList{QStringLiteral("-d")} + batchMoved);
+    const double batchSyncSeconds = clock.elapsed() / 1000.0;
     server.kill();
     server.waitForFinished();
 
@@ -201,9 +206,11 @@ int main(int argc, char **argv)
     if (playerSeconds > 0 && curlSeconds > 0)
         std::printf("ratio update cycle / (curl + md5sum + mv): %.2f; / (the same + sync): %.2f\n",
                     playerSeconds / curlSeconds, playerSeconds / curlSyncSeconds);
-    std::printf("one curl, one md5sum, one mv: %.3f s%s\n", batchSeconds, batchOk ? "" : " (FAILED)");
+    std::printf("one curl, one md5sum, one mv: %.3f s%s; with a final sync: %.3f s%s\n", batchSeconds,
+                batchOk ? "" : " (FAILED)", batchSyncSeconds, batchSynced ? "" : " (sync FAILED)");
     if (playerSeconds > 0 && batchSeconds > 0)
-        std::printf("ratio update cycle / (one curl + md5sum + mv): %.2f\n", playerSeconds / batchSeconds);
+        std::printf("ratio update cycle / (one curl + md5sum + mv): %.2f; / (the same + sync): %.2f\n",
+                    playerSeconds / batchSeconds, playerSeconds / batchSyncSeconds);
     std::printf("peak RSS: %.1f MB before the window, %.1f MB after the install\n", rssStart / 1024.0,
                 rssPlayer / 1024.0);
     return playerSeconds > 0 && installed == fileCount && curlOk ? 0 : 1;
