@@ -165,6 +165,8 @@ void TestUpdateSoak::killedCycleKeepsACompleteSet()
         const QString found = installedSet(dir, sets, &ok);
         QVERIFY2(ok, qPrintable(QStringLiteral("round %1: %2").arg(round).arg(found)));
         ++seen[found];
+        if ((round + 1) % 25 == 0)
+            qInfo().noquote() << "After" << round + 1 << "kills:" << seen;
     }
     qInfo().noquote() << "Sets found after the kills:" << seen;
     // The kills fell both before and after installs of each set.
