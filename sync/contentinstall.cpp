@@ -1,6 +1,7 @@
 #include "contentinstall.h"
 
 #include "datapath.h"
+#include "durability.h"
 
 #include <QDebug>
 #include <QDir>
@@ -10,7 +11,6 @@
 #include <QSet>
 
 #ifdef Q_OS_UNIX
-#include <fcntl.h>
 #include <unistd.h>
 #endif
 
@@ -46,25 +46,6 @@ bool linkOrCopy(const QString &source, const QString &target)
         return true;
 #endif
     return QFile::copy(source, target);
-}
-
-bool syncPath(const QString &path, bool folder)
-{
-#ifdef Q_OS_UNIX
-    const int fd = ::open(QFile::encodeName(path).constData(), folder ? O_RDONLY | O_DIRECTORY : O_RDONLY);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
-#else
-    if (folder)
-        return true;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadWrite))
-        return false;
-    return file.flush();
-#endif
 }
 
 bool removeTree(const QString &path)
@@ -138,19 +119,12 @@ bool ContentInstall::stage(const QStringList &removed)
 
 bool ContentInstall::makeDurable()
 {
+    // Every file of the set, then each of its folders once, up to the data folder.
     const QString staging = stagingPath();
-    bool ok = true;
+    QStringList files;
     for (const QString &name : filesBelow(staging))
-        ok = syncPath(staging + QLatin1Char('/') + name, false) && ok;
-    QStringList folders{staging};
-    QDirIterator it(staging, QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        folders << it.next();
-    // Deepest first, so each folder's entries are on disk before its parent's.
-    std::sort(folders.begin(), folders.end(), [](const QString &a, const QString &b) { return a.size() > b.size(); });
-    for (const QString &folder : folders)
-        ok = syncPath(folder, true) && ok;
-    ok = syncPath(parentOf(staging), true) && ok;
+        files << staging + QLatin1Char('/') + name;
+    const bool ok = korvo::durability::makeDurable(files) && korvo::durability::syncFolder(parentOf(staging));
     if (!ok)
         qDebug().noquote() << "Installation: synchronisation du disque incomplète";
     return ok;
@@ -173,7 +147,7 @@ bool ContentInstall::exchange()
             QDir().rename(retired, player);
         return false;
     }
-    syncPath(parentOf(player), true);
+    korvo::durability::syncFolder(parentOf(player));
     removeTree(retired);
     return true;
 }
@@ -207,6 +181,6 @@ bool ContentInstall::recover()
         removeTree(staging);
     }
     removeTree(retiredPath());
-    syncPath(parentOf(player), true);
+    korvo::durability::syncFolder(parentOf(player));
     return true;
 }

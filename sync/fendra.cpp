@@ -7,6 +7,7 @@
 #include "classclavier.h"
 #include "classversion.h"
 #include "clock.h"
+#include "companioncommand.h"
 #include "controller.h"
 #include "datapath.h"
 #include "deviceidentity.h"
@@ -24,6 +25,7 @@
 #include "playerinfoguide.h"
 #include "platform.h"
 #include "resolutionrepair.h"
+#include "powersteps.h"
 #include "screenpower.h"
 #include "seams.h"
 #include "serialguide.h"
@@ -73,13 +75,6 @@ QGridLayout *grid(int margin, int spacing)
     layout->setContentsMargins(margin, margin, margin, margin);
     layout->setSpacing(spacing);
     return layout;
-}
-
-// Logged by the machines that later issues fill in, so a log shows where the
-// engine stands.
-void standIn(const char *name)
-{
-    qDebug().noquote() << QStringLiteral("%1: pas encore disponible").arg(QLatin1String(name));
 }
 
 } // namespace
@@ -178,6 +173,8 @@ FENDRA::FENDRA(QWidget *parent)
     connect(m_controller.get(), &Controller::signalInfoSerial, this, &FENDRA::slotInfoNewSerial);
     connect(m_pac, &PacFetcher::signalurltodownload, m_controller.get(), &Controller::signalurltodownload);
     connect(&m_cycle, &UpdateCycle::signalurltodownload, m_controller.get(), &Controller::signalurltodownload);
+    connect(&m_cycle, &UpdateCycle::signalurltodownloadDeferred, m_controller.get(),
+            &Controller::signalurltodownloadDeferred);
     connect(&m_cycle, &UpdateCycle::signalurltoUpload, m_controller.get(),
             qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload));
     connect(&m_cycle, &UpdateCycle::signalInfo, m_controller.get(), &Controller::signalInfo);
@@ -617,9 +614,26 @@ void FENDRA::wireCycle()
     h.verificationInstallation = [this] { return verificationInstallation(); };
     h.checkPowerTime = [this] { return checkPowerTime(); };
     h.loadPowerTime = [this] { loadPowerTime(); };
-    h.idle = [] {};
+    m_cycle.power = new PowerSteps({[this] { StopHdmi(); }, [this] { StartHdmi(); },
+                                    [this](const QString &command) { SendSystemCommand(command); },
+                                    [this] {
+                                        m_labelCover->show();
+                                        emit signalButton(1);
+                                        lower();
+                                    }},
+                                   this);
+    connect(m_cycle.power, &PowerSteps::signalPowerStatus, this, &FENDRA::signalPowerStatus);
+    const auto idle = std::make_shared<IdleStep>(m_cycle, idleActions());
+    h.idle = [idle] { idle->run(); };
+    h.showDeviceInfo = [this] { showDeviceInfo(); };
+    h.showPowerSchedule = [this] {
+        const powerschedule::Description d = powerschedule::describe(m_powerSchedule);
+        m_iconPower->setText(d.button);
+        if (!d.text.isEmpty())
+            m_logArea->append(d.text);
+    };
     h.sendStatus = [this] { sendStatus(); };
-    h.uploadEventLog = [] { standIn("upload du journal des événements"); };
+    h.uploadEventLog = [this] { m_remoteCommand.m_NeedUploadEvents = serverexchange::EventLog; };
     h.heartbeat = [this] { setWatchDog(); };
     h.stopVideoProcess = [this] { stopVideoProcess(); };
     h.startScent = [this] {
@@ -695,6 +709,36 @@ void FENDRA::wireProvisioning()
     connect(m_pairingGuide, &PairingGuide::signalAssociationPlayerHttp, c, &Controller::signalAssociationPlayerHttp);
     connect(m_playerInfoGuide, &PlayerInfoGuide::signalInfoPlayerHttp, c, &Controller::signalInfoPlayerHttp);
     connect(m_playerInfoGuide, &PlayerInfoGuide::signalInfoPlayer, this, &FENDRA::signalInfoPlayer);
+}
+
+IdleStep::Actions FENDRA::idleActions()
+{
+    IdleStep::Actions a;
+    a.checkPowerTime = [this] { return checkPowerTime(); };
+    a.requestUpload = [this](int request) { m_remoteCommand.m_NeedUploadEvents = request; };
+    a.debugOff = [this] { emit signaldesActiveDebug(); };
+    a.stopHdmi = [this] { StopHdmi(); };
+    a.systemCommand = [this](const QString &command) { SendSystemCommand(command); };
+    a.screenshot = [this] {
+        m_screenshotView->setScreenSize(width(), height());
+        m_screenshotView->startScreenShot(0);
+    };
+    a.companionInstalled = [] { return companion::installed(); };
+    a.onAndroid = [] { return classVersion::System() == QLatin1String("android"); };
+    return a;
+}
+
+void FENDRA::showDeviceInfo()
+{
+    const UpdateCycle &c = m_cycle;
+    m_labelDevice->setText(QStringLiteral("KORVO N°"));
+    m_labelSerial->setText(c.m_serial);
+    m_iconAccount->setText(tr("COMPTE") + QStringLiteral(": ") + c.m_account + QLatin1Char('\n') + tr("GROUPE")
+                           + QStringLiteral(": ") + c.m_agencyCode + QLatin1Char('\n') + tr("TYPE APPAREIL")
+                           + QStringLiteral(": ") + c.m_deviceType);
+    m_iconResolution->setText(tr("RESOLUTION:") + QLatin1Char(' ') + QString::number(m_Largeur) + QLatin1Char('x')
+                              + QString::number(m_Hauteur));
+    m_iconNetwork->setText(tr("ADRESSE IP") + QStringLiteral(": ") + c.m_ip);
 }
 
 // At the pace set so far: 1000 ms, or 10 ms during a fast start.

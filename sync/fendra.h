@@ -3,6 +3,7 @@
 #include "commandchannel.h"
 #include "configpush.h"
 #include "datatree.h"
+#include "idlestep.h"
 #include "paramstore.h"
 #include "powerschedule.h"
 #include "remotecommandpoll.h"
@@ -321,6 +322,8 @@ private:
     void requestUpload(const serverexchange::UploadTarget &target);
     void wireCycle();
     void wireProvisioning();
+    IdleStep::Actions idleActions();
+    void showDeviceInfo();
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;

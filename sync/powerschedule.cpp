@@ -74,6 +74,28 @@ bool entryCovers(const QStringList &entry, const QTime &now)
     return timewindows::isInTimeWindow(now, parse(entry.at(0)), parse(entry.at(1)));
 }
 
+Description describe(const Schedule &schedule)
+{
+    Description d;
+    for (int i = 0; i < schedule.entries.size(); ++i) {
+        const QStringList &entry = schedule.entries.at(i);
+        const QString on = entry.value(0);
+        const QString off = entry.value(1);
+        const QString days = schedule.days.value(i);
+        const QString n = QString::number(i + 1);
+        if (on.contains(kUnset) && off.contains(kUnset)) {
+            d.text = QStringLiteral("Horaire marche: ") + QStringLiteral("veille OFF ");
+            d.button = QStringLiteral("OFF");
+        } else if (!on.contains(kUnset) && !off.contains(kUnset) && !on.isEmpty() && !off.isEmpty()) {
+            d.text += QStringLiteral("Programmation ") + n + QStringLiteral(":          ") + on
+                + QStringLiteral("   /   ") + off + QStringLiteral("   /   ") + days + QStringLiteral("<BR>");
+            d.button += n + QStringLiteral(": ") + on + QLatin1Char('/') + off + QLatin1Char('/') + days
+                + QLatin1Char('\n');
+        }
+    }
+    return d;
+}
+
 bool dayAllows(const QString &days, const QDate &today)
 {
     return days == QLatin1String("0") || days.contains(QString::number(today.dayOfWeek()));

@@ -58,6 +58,14 @@ bool dayAllows(const QString &days, const QDate &today);
 
 Decision check(const Schedule &schedule, const Input &in);
 
+// How the start screen describes a schedule: the log area's text and the
+// power button's text, entry by entry. Entries with one end set are left out.
+struct Description {
+    QString text;
+    QString button;
+};
+Description describe(const Schedule &schedule);
+
 // The date of the last 03:00 restart, kept in the data folder so that a
 // device that boots again within that minute does not restart twice.
 QString dailyRestartFile();

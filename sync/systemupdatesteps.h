@@ -33,6 +33,8 @@ public:
     // The next search time, planned from the current time and the serial.
     void replan();
     QTime nextSearchTime() const { return m_nextSearch; }
+    // The daily window also opens here (the idle step reads it).
+    void setNextSearchTime(QTime planned) { m_nextSearch = planned; }
 
     // Collects the outcome of an install that could only end after the
     // step machine had moved on (the detached update script, an Android

@@ -10,11 +10,13 @@
 #include "logs.h"
 #include "pacfetcher.h"
 #include "paramstore.h"
+#include "powersteps.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "synchttp.h"
 #include "syncrequests.h"
 #include "transferflags.h"
+#include "updatesearch.h"
 #include "versionnumber.h"
 
 #include "api_flash.h"
@@ -136,7 +138,7 @@ int UpdateCycle::transferFlag() const
     return flags ? flags->m_FLAG_FichierTelecharge : 0;
 }
 
-void UpdateCycle::requestDownload(const QString &url, const QString &destination)
+void UpdateCycle::requestDownload(const QString &url, const QString &destination, bool deferred)
 {
     m_urlDownload = url;
     m_downloadDestination = destination;
@@ -145,7 +147,10 @@ void UpdateCycle::requestDownload(const QString &url, const QString &destination
     // Busy until the transfer thread reports; its queued status comes after this.
     if (flags)
         flags->m_FLAG_FichierTelecharge = 1;
-    emit signalurltodownload(url, destination, 0);
+    if (deferred)
+        emit signalurltodownloadDeferred(url, destination, 0);
+    else
+        emit signalurltodownload(url, destination, 0);
 }
 
 void UpdateCycle::clearDownloadFolder()
@@ -177,6 +182,11 @@ void UpdateCycle::endCheck(const QString &why)
 
 void UpdateCycle::runStep()
 {
+    if (power && PowerSteps::handles(Indice_guide)) {
+        Indice_guide = power->run(Indice_guide, {m_boxPowerState, m_screenOffByServer, m_checkThreshold,
+                                                 m_remoteCommandPeriod, m_TimerGeneral});
+        return;
+    }
     switch (Indice_guide) {
     case 80:
         identity();
@@ -328,32 +338,14 @@ void UpdateCycle::runStep()
         break;
     case 40:
         m_deleteIndex = 0;
+        m_installJob.discard();
+        startStaging();
         Indice_guide = 41;
         break;
     case 41:
-        // The new tree beside the player folder; a failure keeps the content playing.
-        if (!m_install.stage(m_mediaToDelete)) {
-            m_relanceArmed = 1;
-            event(QStringLiteral("[INSTALL PROBLEM]"), QStringLiteral("PB INSTALLATION"));
-            endCheck(QStringLiteral("Installation impossible: le contenu actuel est gardé"));
-            break;
-        }
-        Indice_guide = 42;
-        break;
     case 42:
-        m_install.makeDurable();
-        Indice_guide = 43;
-        break;
     case 43:
-        call(hooks.showWindow);
-        if (!m_install.exchange()) {
-            m_relanceArmed = 1;
-            event(QStringLiteral("[INSTALL PROBLEM]"), QStringLiteral("PB INSTALLATION"));
-            endCheck(QStringLiteral("Échange impossible: le contenu actuel est gardé"));
-            break;
-        }
-        m_install.clearDownload();
-        Indice_guide = 44;
+        installStep();
         break;
     case 44:
         Indice_guide = 50;
@@ -539,18 +531,21 @@ void UpdateCycle::deviceCodeAndGuides()
         m_bannerWritten = true;
     }
 
+    call(hooks.showDeviceInfo);
+
     call(hooks.stopTimers);
+    bool guide = false;
     if (isNullOrEmpty(m_serial)) {
         if (hooks.startFactorySerialGuide) {
             hooks.startFactorySerialGuide();
-            return; // the guide sets the next step
+            guide = true; // the guide sets the next step
         }
     } else if (!hasAccount()) {
         if (hooks.showLog)
             hooks.showLog(false);
         if (hooks.startPlayerInfoGuide) {
             hooks.startPlayerInfoGuide();
-            return;
+            guide = true;
         }
     } else {
         log(QStringLiteral("KORVO N° ") + m_serial);
@@ -558,10 +553,15 @@ void UpdateCycle::deviceCodeAndGuides()
         writeParamCrypt(boxfile::fileName, boxfile::PRODUCTKEY, m_deviceCode);
         if (hooks.startPlayerInfoGuide) {
             hooks.startPlayerInfoGuide();
-            return;
+            guide = true;
         }
     }
-    Indice_guide = 83;
+    log(m_connectionType);
+    log(QStringLiteral("Playlist:") + m_installedPlaylistName);
+    call(hooks.loadPowerTime);
+    call(hooks.showPowerSchedule);
+    if (!guide)
+        Indice_guide = 83;
 }
 
 void UpdateCycle::startBanner()
@@ -983,6 +983,7 @@ void UpdateCycle::verifyAndMerge()
         }
     }
     m_md5ToDo = m_localMedia;
+    m_localChecksumJob.discard();
     m_localChecksums.clear();
     m_md5ProcessState = 0;
     setInterval(m_fastTickMs);
@@ -992,8 +993,22 @@ void UpdateCycle::verifyAndMerge()
 void UpdateCycle::localChecksumStep()
 {
     if (!hooks.startMd5 || !isLinuxKind(classVersion::System())) {
-        for (const QString &name : qAsConst(m_md5ToDo))
-            m_localChecksums << fileChecksum(dataPath(playerFolder() + name));
+        // In process, on a worker thread: the step waits for the whole list.
+        if (!m_localChecksumJob.started()) {
+            QStringList paths;
+            for (const QString &name : qAsConst(m_md5ToDo))
+                paths << dataPath(playerFolder() + name);
+            m_localChecksumJob.start([paths] {
+                QStringList sums;
+                for (const QString &path : paths)
+                    sums << fileChecksum(path);
+                return sums;
+            });
+            return;
+        }
+        if (!m_localChecksumJob.ready())
+            return;
+        m_localChecksums << m_localChecksumJob.take();
         m_md5ToDo.clear();
         Indice_guide = 24;
         return;
@@ -1054,8 +1069,9 @@ void UpdateCycle::requestMedia()
             + segment(media.section(QLatin1Char('/'), 1))
         : m_serverBase + QStringLiteral("qo_") + segment(m_account) + QLatin1Char('/') + mediaPath(media);
     m_mediaLocalPath = downloadFolder() + media;
+    m_mediaChecksum.discard();
     QFile::remove(dataPath(m_mediaLocalPath));
-    requestDownload(url, downloadFolder() + kind + QLatin1Char('/'));
+    requestDownload(url, downloadFolder() + kind + QLatin1Char('/'), true);
     Indice_guide = 33;
 }
 
@@ -1065,6 +1081,7 @@ void UpdateCycle::waitMedia()
     if (classVersion::System() != QLatin1String("android"))
         call(hooks.heartbeat);
     if (transferFlag() == 2) {
+        startMediaChecksum();
         Indice_guide = 34;
         return;
     }
@@ -1072,16 +1089,30 @@ void UpdateCycle::waitMedia()
         m_relanceArmed = 1;
         event(QStringLiteral("[FILE PROBLEM DOWNLOAD]") + m_currentMedia,
               QStringLiteral("Problème Téléchargement Terminé du fichier") + QLatin1Char(' ') + m_currentMedia);
+        startMediaChecksum();
         Indice_guide = 34;
     }
 }
 
+void UpdateCycle::startMediaChecksum()
+{
+    event(QStringLiteral("[FILE]") + QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ')
+              + m_mediaLocalPath,
+          QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ') + m_mediaLocalPath);
+    // Large videos are hashed on a worker thread, started as soon as the
+    // download ends so that step 34 usually finds the result at its first tick.
+    const QString local = dataPath(m_mediaLocalPath);
+    m_mediaChecksum.start([local] { return QFile::exists(local) ? fileChecksum(local) : QString(); });
+}
+
 void UpdateCycle::checkMedia()
 {
-    event(QStringLiteral("[FILE]") + QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ') + m_mediaLocalPath,
-          QStringLiteral("Téléchargement Terminé du fichier: ") + QLatin1Char(' ') + m_mediaLocalPath);
     const QString local = dataPath(m_mediaLocalPath);
-    const QString computed = QFile::exists(local) ? fileChecksum(local) : QString();
+    if (!m_mediaChecksum.started())
+        startMediaChecksum();
+    if (!m_mediaChecksum.ready())
+        return;
+    const QString computed = m_mediaChecksum.take();
     const bool last = m_NoUpdate_File >= m_mediaToDownload.size();
     if (computed == m_currentChecksum) {
         event(QStringLiteral("[FILE CHK] OK"), QStringLiteral(" CHK OK!!!!"));
@@ -1116,4 +1147,55 @@ void UpdateCycle::checkMedia()
     m_currentMedia.clear();
     m_currentChecksum.clear();
     Indice_guide = last ? 35 : 32;
+}
+
+// ---- Install ----
+
+void UpdateCycle::startStaging()
+{
+    const QStringList removed = m_mediaToDelete;
+    m_installJob.start([this, removed] { return m_install.stage(removed); });
+}
+
+void UpdateCycle::installStep()
+{
+    const auto failed = [this](const QString &why) {
+        m_relanceArmed = 1;
+        event(QStringLiteral("[INSTALL PROBLEM]"), QStringLiteral("PB INSTALLATION"));
+        endCheck(why);
+    };
+    switch (Indice_guide) {
+    case 41:
+        // The new tree beside the player folder, built off the GUI thread
+        // (copies where hard links fail); a failure keeps the content playing.
+        if (!m_installJob.started())
+            startStaging();
+        if (!m_installJob.ready())
+            return;
+        if (!m_installJob.take()) {
+            failed(QStringLiteral("Installation impossible: le contenu actuel est gardé"));
+            return;
+        }
+        // The downloads were not synced one by one: the whole set is, once.
+        m_installJob.start([this] { return m_install.makeDurable(); });
+        Indice_guide = 42;
+        return;
+    case 42:
+        if (!m_installJob.started())
+            m_installJob.start([this] { return m_install.makeDurable(); });
+        if (!m_installJob.ready())
+            return;
+        m_installJob.take();
+        Indice_guide = 43;
+        return;
+    default:
+        call(hooks.showWindow);
+        if (!m_install.exchange()) {
+            failed(QStringLiteral("Échange impossible: le contenu actuel est gardé"));
+            return;
+        }
+        m_install.clearDownload();
+        Indice_guide = 44;
+        return;
+    }
 }

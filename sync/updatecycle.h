@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backgroundjob.h"
 #include "contentinstall.h"
 #include "systemupdatesteps.h"
 
@@ -8,12 +9,14 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QTime>
 #include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
 
 class PacFetcher;
+class PowerSteps;
 class SyncHttp;
 struct TransferFlags;
 
@@ -43,6 +46,7 @@ public:
     // status and what only the window can do. Unset hooks do nothing.
     SyncHttp *http = nullptr;
     TransferFlags *flags = nullptr;
+    PowerSteps *power = nullptr;               // steps 525 to 537
     struct Hooks {
         std::function<void(int ms)> setGuideInterval;
         std::function<void()> stopTimers;          // guide and remote command timers
@@ -55,6 +59,8 @@ public:
         std::function<bool()> verificationInstallation;
         std::function<bool()> checkPowerTime;
         std::function<void()> loadPowerTime;
+        std::function<void()> showDeviceInfo;      // information panel of the start screen
+        std::function<void()> showPowerSchedule;   // the loaded schedule, described
         std::function<void()> idle;                // power schedule and sync command
         std::function<void()> sendStatus;
         std::function<void()> uploadEventLog;
@@ -147,6 +153,8 @@ signals:
     void signalStatus(int status);
     void signalButton(int page);
     void signalurltodownload(QString url, QString destination, int type);
+    // A download that leaves syncing to the install, which syncs the whole set once.
+    void signalurltodownloadDeferred(QString url, QString destination, int type);
     void signalurltoUpload(QString NameFileCloud, QString path, QString State, int type, int typePath);
     void signalInfo(QString serverBase, QString downloadFolder, QString brand, QString model, QString account,
                     QString serial);
@@ -175,7 +183,10 @@ private:
     void waitMedia();
     void checkMedia();
     void endCheck(const QString &why);
-    void requestDownload(const QString &url, const QString &destination);
+    void requestDownload(const QString &url, const QString &destination, bool deferred = false);
+    void installStep();
+    void startStaging();
+    void startMediaChecksum();
     void clearDownloadFolder();
     void setInterval(int ms);
     void event(const QString &tag, const QString &line);
@@ -196,4 +207,7 @@ private:
     QString m_currentMedia;
     QString m_currentChecksum;
     QString m_mediaLocalPath;
+    BackgroundJob<QString> m_mediaChecksum;
+    BackgroundJob<QStringList> m_localChecksumJob;
+    BackgroundJob<bool> m_installJob;
 };

@@ -9,6 +9,7 @@
 // reports the median and the range. Every run writes new files, with a sync
 // before it so that no run inherits another's dirty pages.
 
+#include "../benchfiles.h"
 #include "controller.h"
 #include "durability.h"
 #include "tempdatadir.h"
@@ -31,36 +32,8 @@ namespace {
 
 void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
 
-bool writePatternFile(const QString &path, qint64 bytes)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    QByteArray block(1024 * 1024, Qt::Uninitialized);
-    for (int i = 0; i < block.size(); ++i)
-        block[i] = char((i * 131) & 0xff);
-    for (qint64 i = 0; bytes > 0; ++i) {
-        block[0] = char(i);
-        const qint64 n = qMin<qint64>(bytes, block.size());
-        if (f.write(block.constData(), n) != n)
-            return false;
-        bytes -= n;
-    }
-    return true;
-}
-
-// Peak resident memory of this process so far, in kB.
-qint64 peakRssKb()
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return -1;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith("VmHWM:"))
-            return line.mid(6).trimmed().split(' ').first().toLongLong();
-    }
-    return -1;
-}
+using bench::peakRssKb;
+using bench::writePatternFile;
 
 // Seconds a program takes, or -1 when it fails.
 double runSeconds(const QString &program, const QStringList &arguments)

@@ -1,5 +1,6 @@
 #include "managementserver.h"
 
+#include "classversion.h"
 #include "settingsfixture.h"
 
 #include <QBuffer>
@@ -250,4 +251,17 @@ void ManagementServer::setSpeedTestPicture(int bytes)
     buffer.open(QIODevice::WriteOnly);
     picture.save(&buffer, "PNG");
     setFile(speedTestPicture(), png);
+}
+
+void ManagementServer::storeBoxFile(const TempDataDir &dir, const QString &account, const QString &serial)
+{
+    storeSettings(dir, QStringLiteral("DATA/BOX.orvik"),
+                  settingsText({{QStringLiteral("MARQUE"), QStringLiteral("TALVO")},
+                                {QStringLiteral("MODELE"), classVersion::Model()},
+                                {QStringLiteral("VERSION"), classVersion::Version()},
+                                {QStringLiteral("CODE AGENCE"), QStringLiteral("G1")},
+                                {QStringLiteral("ACCOUNT"), account},
+                                {QStringLiteral("SHORTCODE"), QStringLiteral("1234")},
+                                {QStringLiteral("NUMEROSERIE"), serial}}),
+                  true);
 }

@@ -2,6 +2,8 @@
 
 #include "testhttpserver.h"
 
+class TempDataDir;
+
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -32,6 +34,9 @@ public:
     QByteArray file(const QString &path) const { return m_files.value(path); }
     // The upper-case MD5 of bytes.
     static QString md5(const QByteArray &bytes);
+    // The box file of a device of this edition, paired with the account
+    // (brand "TALVO", group "G1", short code "1234").
+    static void storeBoxFile(const TempDataDir &dir, const QString &account, const QString &serial);
 
     // The device's playlist list file; an empty list still has its key.
     void setPlaylistList(const QString &account, const QString &serial, const QStringList &names);

@@ -7,6 +7,7 @@
 #include "managementserver.h"
 #include "settings.h"
 #include "settingsfixture.h"
+#include "syncrecorder.h"
 #include "tempdatadir.h"
 #include "updatecycle.h"
 #include "versionnumber.h"
@@ -114,15 +115,7 @@ void TestUpdateCycle::cleanup()
 
 void TestUpdateCycle::writeBox()
 {
-    storeSettings(*m_dir, QStringLiteral("DATA/BOX.orvik"),
-                  settingsText({{QStringLiteral("MARQUE"), QStringLiteral("TALVO")},
-                                {QStringLiteral("MODELE"), classVersion::Model()},
-                                {QStringLiteral("VERSION"), classVersion::Version()},
-                                {QStringLiteral("CODE AGENCE"), QStringLiteral("G1")},
-                                {QStringLiteral("ACCOUNT"), kAccount},
-                                {QStringLiteral("SHORTCODE"), QStringLiteral("1234")},
-                                {QStringLiteral("NUMEROSERIE"), kSerial}}),
-                  true);
+    ManagementServer::storeBoxFile(*m_dir, kAccount, kSerial);
 }
 
 void TestUpdateCycle::publishTwoPlaylists()
@@ -170,10 +163,19 @@ void TestUpdateCycle::firstStartThenUnchangedCheck()
     KORVO_REQUIRE_FAKE_PROGRAMS();
     writeBox();
     publishTwoPlaylists();
+    SyncRecorder syncs;
     auto window = startWindow();
     QSignalSpy status(window.get(), &FENDRA::signalStatus);
     QSignalSpy button(window.get(), &FENDRA::signalButton);
     QVERIFY(waitForCheckEnd(*window));
+
+    // Media are not synced one by one as they arrive: the staged set is, once.
+    const QStringList synced = syncs.paths(SyncRecorder::Target::File);
+    for (const QString &path : synced)
+        QVERIFY2(!path.contains(QLatin1String("/FENDRA/DOWNLOAD/IMAGE/")) && !path.contains(QLatin1String("/FENDRA/DOWNLOAD/VIDEO/")),
+                 qPrintable(path));
+    QVERIFY(synced.contains(QDir::cleanPath(m_dir->dataDir() + QStringLiteral("VARNELLE.new/VIDEO/v 1.mp4"))));
+    QCOMPARE(synced.count(QDir::cleanPath(m_dir->dataDir() + QStringLiteral("VARNELLE.new/IMAGE/b.png"))), 1);
 
     QCOMPARE(button.value(0).value(0).toInt(), 1);
     QList<int> statuses;
