@@ -58,16 +58,26 @@ KioskLauncher::KioskLauncher(QObject *parent)
     connect(m_execute, &QProcess::errorOccurred, this, &KioskLauncher::executeError);
 
     connect(m_endpoint, &DebuggingEndpoint::pageUrl, this, [this](const QString &url) {
-        if (m_step == WaitAnswer)
-            readChromiumUrl(url);
+        if (m_step != WaitAnswer)
+            return;
+        m_sinceContact.restart();
+        readChromiumUrl(url);
     });
     connect(m_endpoint, &DebuggingEndpoint::noPage, this, [this] {
-        if (m_step == WaitAnswer)
-            m_step = Poll;
+        if (m_step != WaitAnswer)
+            return;
+        m_sinceContact.restart();
+        m_step = Poll;
     });
     connect(m_endpoint, &DebuggingEndpoint::unreachable, this, [this] {
         if (m_step != WaitAnswer)
             return;
+        // A browser that is still starting gets the connection time to open
+        // its port; one that has ended is started again at once.
+        if (m_execute->state() == QProcess::Running && m_sinceContact.elapsed() < m_connectMs) {
+            m_step = Poll;
+            return;
+        }
         qDebug() << "Erreur: Impossible de se connecter au débogueur à distance.";
         m_step = Launch;
     });
@@ -110,6 +120,7 @@ quint16 KioskLauncher::debuggingPort() const
 
 void KioskLauncher::setEndpointTimeouts(int connectMs, int answerMs)
 {
+    m_connectMs = connectMs;
     m_endpoint->setTimeouts(connectMs, answerMs);
 }
 
@@ -264,6 +275,7 @@ void KioskLauncher::launch()
     if (m_command.polled)
         QDir().mkpath(dataPath(QStringLiteral("TEMP/kiosk-browser")));
     m_execute->start(m_command.program, m_command.arguments);
+    m_sinceContact.start();
     m_step = m_command.polled ? SecondDelay : Stop;
 }
 

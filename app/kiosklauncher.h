@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <QProcess>
 #include <QString>
@@ -46,6 +47,7 @@ public:
     quint16 debuggingPort() const;
     // The two 5-second waits; tests shorten them.
     void setLaunchDelayMs(int ms) { m_delayMs = ms; }
+    // How long a started browser may take to open its port, and to answer.
     void setEndpointTimeouts(int connectMs, int answerMs);
 
     int step() const { return m_step; }
@@ -90,6 +92,9 @@ private:
     TicketPrinter *m_tickets = nullptr;
     int m_step = 0;
     int m_delayMs = 5000;
+    int m_connectMs = 30000;
+    // Since the launch or the browser's last answer.
+    QElapsedTimer m_sinceContact;
     Command m_command;
     QString m_lastLaunched;
     QString m_kioskUrl;
