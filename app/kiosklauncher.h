@@ -58,6 +58,7 @@ public:
     QString lastActiveUrl() const { return m_lastActiveUrl; }
     TicketPrinter *tickets() const { return m_tickets; }
     QProcess *executeProcess() const { return m_execute; }
+    QTimer *appsTimer() const { return m_timer; }
 
 public slots:
     void slotApps();

@@ -39,6 +39,8 @@ public:
     void setCursorProvider(CursorProvider provider) { m_cursor = std::move(provider); }
     void setInterval(int ms);
     int step() const { return m_step; }
+    QTimer *pointerTimer() const { return m_timer; }
+    QProcess *pointerProcess() const { return m_process; }
     int minimiseCount() const { return m_minimiseCount; }
 
     // The digits after "x:" and after "y:" up to the next space, and the
