@@ -27,7 +27,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -90,7 +89,7 @@ quint16 localServerPort()
 
 Zembo::Zembo(QWidget *parent)
     : QWidget(parent)
-    , m_exit([] { ::_exit(0); })
+    , m_exit([] { std::_Exit(0); }) // at once: no event-loop exit, no destructors
 {
     qDebug() << "Zembo";
     connect(this, &Zembo::resizeEvent, this, &Zembo::updateScreens);
