@@ -7,11 +7,14 @@
 #include "classversion.h"
 #include "devicesettings.h"
 #include "fendra.h"
+#include "kiosklauncher.h"
+#include "kioskpointer.h"
+#include "kioskservices.h"
+#include "kioskticket.h"
 #include "listnetworkdevices.h"
 #include "logs.h"
 #include "paramstore.h"
 #include "seams.h"
-#include "timerprocess.h"
 #include "varnelle.h"
 
 #include <QAction>
@@ -21,7 +24,6 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTcpSocket>
 #include <QTimer>
 
 #include <cstdlib>
@@ -115,13 +117,6 @@ Zembo::Zembo(QWidget *parent)
 Zembo::~Zembo()
 {
     qApp->removeEventFilter(this);
-    // The kiosk browser and the delay have no parent.
-    if (m_processExecute->state() != QProcess::NotRunning) {
-        m_processExecute->kill();
-        m_processExecute->waitForFinished(1000);
-    }
-    delete m_processExecute;
-    delete m_delay;
 }
 
 void Zembo::createTray()
@@ -159,15 +154,12 @@ void Zembo::createTimers()
     m_timerClick->setSingleShot(true);
     connect(m_timerClick, &QTimer::timeout, this, &Zembo::signalMouseClick);
 
-    m_timerApps = new QTimer(this);
-    m_timerApps->setInterval(50);
-    connect(m_timerApps, &QTimer::timeout, this, &Zembo::slotApps);
-
-    m_delay = new TimerProcess();
-
-    m_timerMouse = new QTimer(this);
-    m_timerMouse->setInterval(500);
-    connect(m_timerMouse, &QTimer::timeout, this, &Zembo::slotMouse);
+    // The launcher's 50 ms timer runs slotApps' step machine, the pointer
+    // watch's 500 ms timer slotMouse's.
+    m_kiosk = new KioskLauncher(this);
+    m_timerApps = m_kiosk->appsTimer();
+    m_pointer = new PointerWatch(this);
+    m_timerMouse = m_pointer->pointerTimer();
 
     m_timerMaximize = new QTimer(this);
     m_timerMaximize->setInterval(3000);
@@ -180,16 +172,19 @@ void Zembo::createTimers()
 
 void Zembo::createProcesses()
 {
-    m_compteurMinimize = 0;
-    m_processExecute = new QProcess();
-    connect(m_processExecute, &QProcess::readyReadStandardOutput, this, &Zembo::readResultCommandExecute);
-    connect(m_processExecute, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            &Zembo::finishedExecute);
-    m_processMouse = new QProcess(this);
-    connect(m_processMouse, &QProcess::readyReadStandardOutput, this, &Zembo::readResultCommandExecuteMouse);
-    connect(m_processMouse, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-            &Zembo::finishedExecuteMouse);
-    m_debugSocket = new QTcpSocket(this);
+    // The browser (no parent) and the pointer query belong to their helpers,
+    // which read their output and ends.
+    m_processExecute = m_kiosk->executeProcess();
+    m_processMouse = m_pointer->pointerProcess();
+    connect(m_kiosk, &KioskLauncher::signalExitTablette, this, &Zembo::signalExitTablette);
+    connect(m_kiosk, &KioskLauncher::cursorWanted, this, [this](Qt::CursorShape shape) { setCursor(shape); });
+    connect(m_pointer, &PointerWatch::signalMousePosition, this, &Zembo::signalMousePosition);
+    connect(m_pointer, &PointerWatch::signalMouseClick, this, &Zembo::signalMouseClick);
+    connect(m_pointer, &PointerWatch::minimiseWanted, this, [this] {
+        showMinimized();
+        emit signalPlayerStop();
+    });
+    connect(m_pointer, &PointerWatch::quietPeriodRestarted, m_timerMaximize, qOverload<int>(&QTimer::start));
 }
 
 void Zembo::createPages()
@@ -456,27 +451,64 @@ void Zembo::iconActivated(QSystemTrayIcon::ActivationReason) {}
 
 void Zembo::slotShowMaximize()
 {
-    m_compteurMinimize = 0;
+    m_pointer->resetMinimiseCount();
     showMaximized();
     emit signalPlayerRestart();
 }
 
 // Kiosk web applications, tickets and the pointer watch live with their own
 // helpers; these are the main window's entry points for them.
-bool Zembo::checkIfApp(const QString &)
+bool Zembo::checkIfApp(const QString &webAppUrl)
 {
-    return false;
+    return m_kiosk->checkIfApp(webAppUrl);
 }
 
-void Zembo::slotApps() {}
-void Zembo::slotMouse() {}
-void Zembo::slotScreenShot(QString) {}
-void Zembo::slotStartExecuteMouse() {}
-void Zembo::slotStopExecuteMouse() {}
-void Zembo::slotSaveConfig() {}
-void Zembo::slotTimeConfig() {}
-void Zembo::slotUrlTactile(QString) {}
-void Zembo::readResultCommandExecute() {}
-void Zembo::finishedExecute(int, QProcess::ExitStatus) {}
-void Zembo::readResultCommandExecuteMouse() {}
-void Zembo::finishedExecuteMouse(int, QProcess::ExitStatus) {}
+void Zembo::slotApps()
+{
+    m_kiosk->slotApps();
+}
+
+void Zembo::slotMouse()
+{
+    m_pointer->slotMouse();
+}
+
+void Zembo::slotScreenShot(QString FileName)
+{
+    kiosk::saveWindowPicture(this, FileName);
+}
+
+void Zembo::slotStartExecuteMouse()
+{
+    m_kiosk->endBrowser();
+    m_pointer->startWatch();
+}
+
+void Zembo::slotStopExecuteMouse()
+{
+    if (!m_kiosk->startBrowser())
+        m_pointer->setWatching(false);
+}
+
+void Zembo::slotSaveConfig()
+{
+    qDebug() << "slotSaveConfig()";
+    const QString system = classVersion::System();
+    if (m_network
+        && (system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
+            || system == QLatin1String("raspberry3"))) {
+        m_network->LectureParam(true);
+        m_network->slotSaveConfig();
+    }
+}
+
+void Zembo::slotTimeConfig()
+{
+    kiosk::configureTrayTime();
+}
+
+void Zembo::slotUrlTactile(QString url)
+{
+    qDebug() << "Zembo::slotUrlTactile=" << maskVisitorData(url);
+    m_kiosk->handlePageUrl(url, false);
+}

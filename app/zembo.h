@@ -11,15 +11,15 @@ class AnimationStackedWidget;
 class ClassNetwork;
 class ClassUsine;
 class FENDRA;
+class KioskLauncher;
 class ListNetworkDevices;
+class PointerWatch;
 class QAction;
 class QCloseEvent;
 class QKeyEvent;
 class QMenu;
 class QResizeEvent;
-class QTcpSocket;
 class QTimer;
-class TimerProcess;
 class Varnelle;
 class classTcpServer;
 
@@ -55,6 +55,9 @@ public:
     QTimer *maximizeTimer() const { return m_timerMaximize; }
     QProcess *executeProcess() const { return m_processExecute; }
     QProcess *pointerProcess() const { return m_processMouse; }
+    // The kiosk browser with its tickets, and the pointer watch with the tray mode.
+    KioskLauncher *kiosk() const { return m_kiosk; }
+    PointerWatch *pointerWatch() const { return m_pointer; }
 
     QString keyBuffer() const { return m_keyBuffer; }
     int screenWidth() const { return m_Largeur; }
@@ -64,9 +67,6 @@ public:
 
     // What "ends the process at once" runs; tests replace it.
     void setExitHook(std::function<void()> hook) { m_exit = std::move(hook); }
-
-    // The minimise count of the tray mode.
-    int m_compteurMinimize = 0;
 
 signals:
     // These two take the place of the QWidget handlers: a resize or a close
@@ -106,11 +106,7 @@ public slots:
     void slotUrlTactile(QString url);
 
 private slots:
-    void readResultCommandExecute();
-    void finishedExecute(int exitCode, QProcess::ExitStatus exitStatus);
     void iconActivated(QSystemTrayIcon::ActivationReason reason);
-    void readResultCommandExecuteMouse();
-    void finishedExecuteMouse(int exitCode, QProcess::ExitStatus exitStatus);
     void slotShowMaximize();
 
 protected:
@@ -143,10 +139,10 @@ private:
     QTimer *m_timerApps = nullptr;
     QTimer *m_timerMouse = nullptr;
     QTimer *m_timerMaximize = nullptr;
-    TimerProcess *m_delay = nullptr;
     QProcess *m_processExecute = nullptr;
     QProcess *m_processMouse = nullptr;
-    QTcpSocket *m_debugSocket = nullptr;
+    KioskLauncher *m_kiosk = nullptr;
+    PointerWatch *m_pointer = nullptr;
 
     QString m_keyBuffer;
     int m_Largeur = 0;

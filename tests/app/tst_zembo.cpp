@@ -5,6 +5,7 @@
 #include "classversion.h"
 #include "dialogdriver.h"
 #include "fendra.h"
+#include "kioskpointer.h"
 #include "listnetworkdevices.h"
 #include "settings.h"
 #include "tempdatadir.h"
@@ -211,7 +212,8 @@ void TestZembo::constructionPerPlatform()
     QCOMPARE(w->maximizeTimer()->interval(), 3000);
     QVERIFY(w->maximizeTimer()->isSingleShot());
     QCOMPARE(w->executeProcess()->parent(), nullptr);
-    QCOMPARE(w->pointerProcess()->parent(), w);
+    QCOMPARE(w->pointerProcess()->parent(), w->pointerWatch());
+    QCOMPARE(w->pointerWatch()->parent(), w);
 
     QCOMPARE(w->testAttribute(Qt::WA_TranslucentBackground),
              platform == QLatin1String("raspbian") || platform == QLatin1String("raspberry3"));
@@ -251,9 +253,13 @@ void TestZembo::trayMenu()
 
     // Maximise: the minimise count starts again and the player restarts.
     QSignalSpy restart(m_window.get(), &Zembo::signalPlayerRestart);
-    m_window->m_compteurMinimize = 4;
+    // Two polls read the cursor once, whatever step the watch is at.
+    m_window->pointerWatch()->setCursorProvider([] { return QPoint(5, 5); });
+    m_window->pointerWatch()->slotMouse();
+    m_window->pointerWatch()->slotMouse();
+    QCOMPARE(m_window->pointerWatch()->minimiseCount() > 0, pointerWatch);
     QMetaObject::invokeMethod(m_window.get(), "slotShowMaximize");
-    QCOMPARE(m_window->m_compteurMinimize, 0);
+    QCOMPARE(m_window->pointerWatch()->minimiseCount(), 0);
     QCOMPARE(restart.count(), 1);
 }
 
