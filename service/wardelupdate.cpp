@@ -35,8 +35,6 @@ const QString kScript = QStringLiteral("Refrano.sh");
 constexpr int kDownloadTicks = 300;
 // Ticks the unpacking may take before the update counts as failed.
 constexpr int kUnpackTicks = 600;
-// How long an installer may run before it counts as failed.
-constexpr int kInstallerMs = 120000;
 
 bool linuxDevice()
 {
@@ -173,11 +171,11 @@ bool WARDEL::guideSystemUpdate()
         m_indiceGuide = 340;
         return true;
     case 340:
-        m_timerProcess->Start(2000);
+        m_timerProcess->Start(m_checkDelayMs);
         m_indiceGuide = 341;
         return true;
     case 341:
-        if (m_timerProcess->isValid()) {
+        if (m_timerProcess->isValid() == 1) {
             qDebug().noquote() << QStringLiteral("UpdateSyst: Mise à jour du système en cours...");
             m_indiceGuide = 342;
         }
@@ -189,11 +187,14 @@ bool WARDEL::guideSystemUpdate()
         checkPackage();
         return true;
     case 344:
-        if (m_timerProcess->isValid())
+        if (m_timerProcess->isValid() == 1)
             unpackPackage();
         return true;
     case 345:
         runUpdateScript();
+        return true;
+    case 346:
+        awaitInstaller();
         return true;
     case 55:
         updateSucceeded();
@@ -277,17 +278,8 @@ void WARDEL::checkPackage()
             return;
         }
         if (!android) {
-            // The version is recorded only for an installer that ended well.
-            m_processInstall->start(path, QStringList());
-            const bool ended = m_processInstall->waitForFinished(kInstallerMs);
-            if (!ended)
-                m_processInstall->kill();
-            if (!ended || m_processInstall->exitStatus() != QProcess::NormalExit
-                || m_processInstall->exitCode() != 0) {
-                qDebug().noquote() << QStringLiteral("UpdateSyst: installation en échec: ") + path;
-                m_indiceGuide = 65;
-                return;
-            }
+            startInstaller(path);
+            return;
         }
         recordInstalledVersion();
         m_indiceGuide = 50;
@@ -312,8 +304,54 @@ void WARDEL::checkPackage()
     }
     qDebug().noquote() << QStringLiteral("UpdateSyst: (*.tar)Copy Source=") + m_packagePath
             + QStringLiteral(" destination=") + m_packagePath;
-    m_timerProcess->Start(3000);
+    m_timerProcess->Start(m_unpackDelayMs);
     m_indiceGuide = 344;
+}
+
+void WARDEL::startInstaller(const QString &path)
+{
+    // Only the installer is made runnable. It is awaited by step 346, one
+    // look a tick, so the service's other timers go on meanwhile.
+    QFile file(path);
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    m_processInstall->start(path, QStringList());
+    if (!m_processInstall->waitForStarted(1000)) {
+        qDebug().noquote() << QStringLiteral("UpdateSyst: lancement impossible: ") + path + QStringLiteral(" ")
+                + m_processInstall->errorString();
+        m_indiceGuide = 65;
+        return;
+    }
+    m_timerProcess->Start(m_installerMs);
+    m_indiceGuide = 346;
+}
+
+void WARDEL::awaitInstaller()
+{
+    if (m_processInstall->state() != QProcess::NotRunning) {
+        if (m_timerProcess->isValid() != 1)
+            return;
+        qDebug().noquote() << QStringLiteral("UpdateSyst: installation trop longue, arrêtée");
+        m_processInstall->kill();
+        m_processInstall->waitForFinished(1000);
+        m_indiceGuide = 65;
+        return;
+    }
+    // The version is recorded only for an installer that ended well.
+    if (m_processInstall->exitStatus() != QProcess::NormalExit || m_processInstall->exitCode() != 0) {
+        qDebug().noquote() << QStringLiteral("UpdateSyst: installation en échec, code ")
+                + QString::number(m_processInstall->exitCode());
+        m_indiceGuide = 65;
+        return;
+    }
+    recordInstalledVersion();
+    m_indiceGuide = 50;
+}
+
+void WARDEL::setUpdateDelays(int checkMs, int unpackMs, int installerMs)
+{
+    m_checkDelayMs = checkMs;
+    m_unpackDelayMs = unpackMs;
+    m_installerMs = installerMs;
 }
 
 void WARDEL::unpackPackage()
@@ -423,23 +461,26 @@ void WARDEL::GuideMAJKorvo()
     m_currentTime = korvo::now().time();
     qDebug().noquote() << m_currentTime.toString(QStringLiteral("hh:mm:ss-->")) + QStringLiteral("Wardel-->indice_maj=")
             + QString::number(indice_maj);
-    const QString name = systemupdate::linkFileName(m_link);
-    const QString path = dataPath(kLinkFolder) + name;
     switch (indice_maj) {
-    case 0:
-        if (!m_link.startsWith(QLatin1String("https://")) || name.isEmpty()) {
+    case 0: {
+        // Taken once: a remote command file fetched meanwhile may bring another link.
+        const QString name = systemupdate::linkFileName(m_link);
+        if (name.isEmpty()) {
             qDebug().noquote() << QStringLiteral("Mauvais lien de mise à jour détecté");
             indice_maj = 100;
             break;
         }
         if (!m_downloadGate.acquire(kLinkFolder))
             break;
+        m_majLink = m_link;
+        m_majPath = dataPath(kLinkFolder) + name;
         QDir().mkpath(dataPath(kLinkFolder));
-        emit m_controller->signalurltodownload(m_link, kLinkFolder, 2);
+        emit m_controller->signalurltodownload(m_majLink, kLinkFolder, 2);
         m_FLAG_FichierTelecharge = 1;
         m_transferWait = 0;
         indice_maj = 1;
         break;
+    }
     case 1:
         ++m_transferWait;
         if (m_FLAG_FichierTelecharge == 2) {
@@ -447,27 +488,28 @@ void WARDEL::GuideMAJKorvo()
             indice_maj = 2;
         } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
             m_downloadGate.release(kLinkFolder);
+            qDebug().noquote() << QStringLiteral("Mise à jour: téléchargement en échec: ") + m_majLink;
             indice_maj = 100;
         }
         break;
     case 2:
-        if (!QFileInfo(path).isFile()) {
+        if (!QFileInfo(m_majPath).isFile()) {
             indice_maj = 100;
             break;
         }
         if (linuxDevice()) {
-            qDebug().noquote() << QStringLiteral("Changer les droits: chmod +x ") + path;
-            QFile file(path);
+            qDebug().noquote() << QStringLiteral("Changer les droits: chmod +x ") + m_majPath;
+            QFile file(m_majPath);
             file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         }
         indice_maj = 3;
         break;
     case 3:
-        qDebug().noquote() << QStringLiteral("Exécution du script: ") + path;
+        qDebug().noquote() << QStringLiteral("Exécution du script: ") + m_majPath;
         if (linuxDevice())
-            QProcess::startDetached(path, QStringList(), dataPath(kLinkFolder));
+            QProcess::startDetached(m_majPath, QStringList(), dataPath(kLinkFolder));
         else if (korvo::productType() == QLatin1String("windows"))
-            QProcess::startDetached(path, {QStringLiteral("/VERYSILENT")});
+            QProcess::startDetached(m_majPath, {QStringLiteral("/VERYSILENT")});
         indice_maj = 4;
         break;
     default:
