@@ -50,12 +50,14 @@ void WARDEL::replanSearch()
     m_searchTime = updatesearch::nextUpdateSearchTime(korvo::now().time().toString(QStringLiteral("hhmm")), m_serial);
 }
 
-void WARDEL::emptyFolderOfFiles(const QString &path)
+void WARDEL::emptyFolderOfFiles(const QString &path, const QString &kept)
 {
     QDir dir(path);
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : files)
-        dir.remove(name);
+    for (const QString &name : files) {
+        if (name != kept)
+            dir.remove(name);
+    }
 }
 
 bool WARDEL::guideSystemUpdate()
@@ -420,7 +422,9 @@ void WARDEL::updateSucceeded()
     if (!uploadPending())
         sendReport(QStringLiteral("MAJ_SYST_") + m_newVersion + QStringLiteral("_OK"));
     emptyFolderOfFiles(dataPath(m_dirDownload));
-    emptyFolderOfFiles(DirUpdateSyst);
+    // The script just started may not have been read yet by its shell; the
+    // next unpacking removes it.
+    emptyFolderOfFiles(DirUpdateSyst, kScript);
     replanSearch();
     indice_Command = 0;
     m_indiceGuide = 300;
