@@ -2,6 +2,7 @@
 
 #include "devicesettings.h"
 #include "makerconfig.h"
+#include "seams.h"
 #include "settings.h"
 
 #include <QDebug>
@@ -154,7 +155,15 @@ bool brandMatches(const QString &deviceBrand, const QString &entryBrand)
 
 QString linkFileName(const QString &link)
 {
-    return QUrl(link).path().section(QLatin1Char('/'), -1);
+    const QUrl url(link, QUrl::StrictMode);
+    // Only https: an installer is run as soon as it has arrived.
+    if (!url.isValid() || url.scheme() != QLatin1String("https") || url.host().isEmpty())
+        return QString();
+    const QString name = url.fileName(QUrl::FullyDecoded);
+    if (name.isEmpty() || name == QLatin1String(".") || name.contains(QLatin1Char('/'))
+        || name.contains(QLatin1Char('\\')) || !korvo::isSafeRelativeName(name))
+        return QString();
+    return name;
 }
 
 bool linkOnUpdateServer(const QString &link, const QString &base)

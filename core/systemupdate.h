@@ -56,8 +56,11 @@ bool isNewer(const QString &installed, const QString &offered);
 // Brand check: the device's brand contains the entry's brand (case-sensitive).
 bool brandMatches(const QString &deviceBrand, const QString &entryBrand);
 
-// The file name an entry's link is stored under: the last part of its URL
-// path; empty when the link names no file.
+// The file name an update link from the management server is stored and
+// run under: the decoded last part of its URL path, as the transfer worker
+// names the download. Empty when the link is refused: not an https URL with a
+// host, or no usable file name (none, "..", a slash or backslash once decoded).
+// The command that accepts a link and the update that runs it both ask this.
 QString linkFileName(const QString &link);
 
 // A package link is fetched and run only from the update server itself:

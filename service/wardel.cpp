@@ -154,7 +154,18 @@ WARDEL::WARDEL(QWidget *parent)
     m_timerGuide->start();
 }
 
-WARDEL::~WARDEL() = default;
+WARDEL::~WARDEL()
+{
+    // A child process that ends while the children are deleted would report
+    // to slots of a service that is already gone.
+    for (QProcess *process : {m_processInfo, m_processTeamviewer, m_processPass, m_processInstall->process()}) {
+        process->disconnect(this);
+        if (process->state() != QProcess::NotRunning) {
+            process->kill();
+            process->waitForFinished(1000);
+        }
+    }
+}
 
 QString WARDEL::updateServerBase()
 {

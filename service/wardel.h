@@ -91,12 +91,18 @@ public:
     int teamViewerStep() const { return Indice_teamviewer; }
     QString teamViewerId() const { return m_IdTeamviewer; }
     bool vpnTimerActive() const;
+    // Milliseconds until the VPN stops; -1 when it is not running.
+    int vpnRemainingMs() const;
     // Intervals of the remote-access machines (T4, T5), the VPN stop (T3)
     // and the update from a link (T7); tests shorten them.
     void setRemoteAccessIntervals(int tickMs, int vpnMs);
     int majStep() const { return indice_maj; }
     bool majRunning() const;
     QString installedVersion() const { return m_version; }
+    // The pause before the package is looked for (2 s), the pause before an
+    // archive is unpacked (3 s) and how long an installer may run (120 s);
+    // tests shorten them.
+    void setUpdateDelays(int checkMs, int unpackMs, int installerMs);
 
 private slots:
     void GuideUpdate();
@@ -128,11 +134,13 @@ private:
     void checkPackage();
     void unpackPackage();
     void runUpdateScript();
+    void startInstaller(const QString &path);
+    void awaitInstaller();
     void updateSucceeded();
     void updateFailedBeforeInstall();
     void updateScriptFailed();
     void recordInstalledVersion();
-    static void emptyFolderOfFiles(const QString &path);
+    static void emptyFolderOfFiles(const QString &path, const QString &kept = QString());
     // Remote access.
     void startTeamViewerCommand(const QString &command, const QString &shown = QString());
     bool teamViewerCommandEnded();
@@ -232,6 +240,8 @@ private:
     QString m_deviceFolder;
     QString m_separator;
     QString m_link;
+    QString m_majLink;  // the link the update from a link runs
+    QString m_majPath;  // where its installer is stored
 
     // System update.
     systemupdate::Descriptor m_descriptor;
@@ -246,6 +256,9 @@ private:
     bool m_noPackage = false;
     bool m_badChecksum = false;
     int m_unpackWait = 0;
+    int m_checkDelayMs = 2000;
+    int m_unpackDelayMs = 3000;
+    int m_installerMs = 120000;
 
     // Remote access.
     int m_teamViewerTicks = 0;

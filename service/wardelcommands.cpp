@@ -203,8 +203,8 @@ void WARDEL::runCompanionCommand(const QString &command)
         break;
     case CommandVocabulary::Maj:
         qDebug().noquote() << QStringLiteral("Mise à jour avec le lien: ") + m_link;
-        if (m_link != QLatin1String("NULL") && m_link != QLatin1String("PB_OPEN") && !m_link.isEmpty()
-            && m_link.contains(QLatin1String("http"))) {
+        // The same check as the update itself makes before it downloads.
+        if (!systemupdate::linkFileName(m_link).isEmpty()) {
             qDebug().noquote() << QStringLiteral("Mise à jour en cours...");
             m_timerMaj->start();
         } else {

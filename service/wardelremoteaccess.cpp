@@ -109,6 +109,11 @@ bool WARDEL::vpnTimerActive() const
     return m_timerVpn->isActive();
 }
 
+int WARDEL::vpnRemainingMs() const
+{
+    return m_timerVpn->remainingTime();
+}
+
 void WARDEL::setRemoteAccessIntervals(int tickMs, int vpnMs)
 {
     m_timerTeamViewer->setInterval(tickMs);

@@ -33,8 +33,6 @@ const QString kLinkFolder = QStringLiteral("FENDRA/MAJ/");
 constexpr int kDownloadTicks = 300;
 // Ticks the unpacking may take before the update counts as failed.
 constexpr int kUnpackTicks = 600;
-// How long an installer may run before it counts as failed.
-constexpr int kInstallerMs = 120000;
 
 bool linuxDevice()
 {
@@ -50,12 +48,14 @@ void WARDEL::replanSearch()
     m_searchTime = updatesearch::nextUpdateSearchTime(korvo::now().time().toString(QStringLiteral("hhmm")), m_serial);
 }
 
-void WARDEL::emptyFolderOfFiles(const QString &path)
+void WARDEL::emptyFolderOfFiles(const QString &path, const QString &kept)
 {
     QDir dir(path);
     const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : files)
-        dir.remove(name);
+    for (const QString &name : files) {
+        if (name != kept)
+            dir.remove(name);
+    }
 }
 
 bool WARDEL::guideSystemUpdate()
@@ -171,11 +171,11 @@ bool WARDEL::guideSystemUpdate()
         m_indiceGuide = 340;
         return true;
     case 340:
-        m_timerProcess->Start(2000);
+        m_timerProcess->Start(m_checkDelayMs);
         m_indiceGuide = 341;
         return true;
     case 341:
-        if (m_timerProcess->isValid()) {
+        if (m_timerProcess->isValid() == 1) {
             qDebug().noquote() << QStringLiteral("UpdateSyst: Mise à jour du système en cours...");
             m_indiceGuide = 342;
         }
@@ -187,11 +187,14 @@ bool WARDEL::guideSystemUpdate()
         checkPackage();
         return true;
     case 344:
-        if (m_timerProcess->isValid())
+        if (m_timerProcess->isValid() == 1)
             unpackPackage();
         return true;
     case 345:
         runUpdateScript();
+        return true;
+    case 346:
+        awaitInstaller();
         return true;
     case 55:
         updateSucceeded();
@@ -274,15 +277,8 @@ void WARDEL::checkPackage()
     }
     if (package.kind == systemupdate::Package::Installer) {
         if (classVersion::System() != QLatin1String("android")) {
-            // The version is recorded only for an installer that ended well.
-            m_processInstall->startInstaller(package.path);
-            if (!m_processInstall->process()->waitForFinished(kInstallerMs))
-                m_processInstall->stop();
-            if (m_processInstall->state() != systemupdate::PackageProcess::Succeeded) {
-                qDebug().noquote() << QStringLiteral("UpdateSyst: installation en échec: ") + package.path;
-                m_indiceGuide = 65;
-                return;
-            }
+            startInstaller(package.path);
+            return;
         }
         recordInstalledVersion();
         m_indiceGuide = 50;
@@ -291,8 +287,49 @@ void WARDEL::checkPackage()
     m_packagePath = package.path;
     qDebug().noquote() << QStringLiteral("UpdateSyst: (*.tar)Copy Source=") + m_packagePath
             + QStringLiteral(" destination=") + m_packagePath;
-    m_timerProcess->Start(3000);
+    m_timerProcess->Start(m_unpackDelayMs);
     m_indiceGuide = 344;
+}
+
+void WARDEL::startInstaller(const QString &path)
+{
+    // Only the installer is made runnable. It is awaited by step 346, one
+    // look a tick, so the service's other timers go on meanwhile.
+    QFile file(path);
+    file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+    m_processInstall->startInstaller(path);
+    m_timerProcess->Start(m_installerMs);
+    m_indiceGuide = 346;
+}
+
+void WARDEL::awaitInstaller()
+{
+    const systemupdate::PackageProcess::State state = m_processInstall->state();
+    if (state == systemupdate::PackageProcess::Running) {
+        if (m_timerProcess->isValid() != 1)
+            return;
+        qDebug().noquote() << QStringLiteral("UpdateSyst: installation trop longue, arrêtée");
+        m_processInstall->stop();
+        m_indiceGuide = 65;
+        return;
+    }
+    // The version is recorded only for an installer that ended well.
+    if (state != systemupdate::PackageProcess::Succeeded) {
+        qDebug().noquote() << QStringLiteral("UpdateSyst: installation en échec, code ")
+                + QString::number(m_processInstall->process()->exitCode()) + QLatin1Char(' ')
+                + m_processInstall->process()->errorString();
+        m_indiceGuide = 65;
+        return;
+    }
+    recordInstalledVersion();
+    m_indiceGuide = 50;
+}
+
+void WARDEL::setUpdateDelays(int checkMs, int unpackMs, int installerMs)
+{
+    m_checkDelayMs = checkMs;
+    m_unpackDelayMs = unpackMs;
+    m_installerMs = installerMs;
 }
 
 void WARDEL::unpackPackage()
@@ -354,7 +391,9 @@ void WARDEL::updateSucceeded()
     if (!uploadPending())
         sendReport(QStringLiteral("MAJ_SYST_") + m_newVersion + QStringLiteral("_OK"));
     emptyFolderOfFiles(dataPath(m_dirDownload));
-    emptyFolderOfFiles(DirUpdateSyst);
+    // The script just started may not have been read yet by its shell; the
+    // next unpacking removes it.
+    emptyFolderOfFiles(DirUpdateSyst, systemupdate::scriptName());
     replanSearch();
     indice_Command = 0;
     m_indiceGuide = 300;
@@ -395,23 +434,26 @@ void WARDEL::GuideMAJKorvo()
     m_currentTime = korvo::now().time();
     qDebug().noquote() << m_currentTime.toString(QStringLiteral("hh:mm:ss-->")) + QStringLiteral("Wardel-->indice_maj=")
             + QString::number(indice_maj);
-    const QString name = systemupdate::linkFileName(m_link);
-    const QString path = dataPath(kLinkFolder) + name;
     switch (indice_maj) {
-    case 0:
-        if (!m_link.startsWith(QLatin1String("https://")) || name.isEmpty()) {
+    case 0: {
+        // Taken once: a remote command file fetched meanwhile may bring another link.
+        const QString name = systemupdate::linkFileName(m_link);
+        if (name.isEmpty()) {
             qDebug().noquote() << QStringLiteral("Mauvais lien de mise à jour détecté");
             indice_maj = 100;
             break;
         }
         if (!m_downloadGate.acquire(kLinkFolder))
             break;
+        m_majLink = m_link;
+        m_majPath = dataPath(kLinkFolder) + name;
         QDir().mkpath(dataPath(kLinkFolder));
-        emit m_controller->signalurltodownload(m_link, kLinkFolder, 2);
+        emit m_controller->signalurltodownload(m_majLink, kLinkFolder, 2);
         m_FLAG_FichierTelecharge = 1;
         m_transferWait = 0;
         indice_maj = 1;
         break;
+    }
     case 1:
         ++m_transferWait;
         if (m_FLAG_FichierTelecharge == 2) {
@@ -419,27 +461,28 @@ void WARDEL::GuideMAJKorvo()
             indice_maj = 2;
         } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
             m_downloadGate.release(kLinkFolder);
+            qDebug().noquote() << QStringLiteral("Mise à jour: téléchargement en échec: ") + m_majLink;
             indice_maj = 100;
         }
         break;
     case 2:
-        if (!QFileInfo(path).isFile()) {
+        if (!QFileInfo(m_majPath).isFile()) {
             indice_maj = 100;
             break;
         }
         if (linuxDevice()) {
-            qDebug().noquote() << QStringLiteral("Changer les droits: chmod +x ") + path;
-            QFile file(path);
+            qDebug().noquote() << QStringLiteral("Changer les droits: chmod +x ") + m_majPath;
+            QFile file(m_majPath);
             file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
         }
         indice_maj = 3;
         break;
     case 3:
-        qDebug().noquote() << QStringLiteral("Exécution du script: ") + path;
+        qDebug().noquote() << QStringLiteral("Exécution du script: ") + m_majPath;
         if (linuxDevice())
-            QProcess::startDetached(path, QStringList(), dataPath(kLinkFolder));
+            QProcess::startDetached(m_majPath, QStringList(), dataPath(kLinkFolder));
         else if (korvo::productType() == QLatin1String("windows"))
-            QProcess::startDetached(path, {QStringLiteral("/VERYSILENT")});
+            QProcess::startDetached(m_majPath, {QStringLiteral("/VERYSILENT")});
         indice_maj = 4;
         break;
     default:

@@ -191,11 +191,16 @@ void TestSettingsInterop::oracleChecksKorvo()
 
     const OracleRun verify = runOracle(QStringList{"verify", path} + modeArguments(mode, keyHex), toJson(kPairs));
     QVERIFY2(verify.exitCode == 0, verify.err.constData());
-    for (const QStringList &pair : kPairs) {
-        const OracleRun get = runOracle({"get", path, pair.at(0), "--key", keyHex});
-        QCOMPARE(get.exitCode, 0);
-        QCOMPARE(QJsonDocument::fromJson(get.out).object().value("value").toString(), pair.at(1));
-    }
+    // Every key in one run: a child process per key is slow under the sanitizers.
+    QStringList keys;
+    for (const QStringList &pair : kPairs)
+        keys << pair.at(0);
+    const OracleRun get = runOracle(QStringList{"get", path} + keys + QStringList{"--key", keyHex});
+    QVERIFY2(get.exitCode == 0, get.err.constData());
+    const QJsonArray values = QJsonDocument::fromJson(get.out).object().value("values").toArray();
+    QCOMPARE(values.size(), kPairs.size());
+    for (int i = 0; i < kPairs.size(); ++i)
+        QCOMPARE(values.at(i).toString(), kPairs.at(i).at(1));
 }
 
 QTEST_GUILESS_MAIN(TestSettingsInterop)

@@ -155,6 +155,15 @@ void TestSystemUpdate::linkFileName_data()
     QTest::newRow("plain") << "https://s/a/b/setup.sh" << "setup.sh";
     QTest::newRow("query dropped") << "https://s/a/setup.sh?x=/etc/passwd" << "setup.sh";
     QTest::newRow("no name") << "https://s/a/" << "";
+    QTest::newRow("named as the download is") << "https://s/a/my%20setup.sh" << "my setup.sh";
+    QTest::newRow("http refused") << "http://s/a/setup.sh" << "";
+    QTest::newRow("holding http is not enough") << "ftp://s/http/setup.sh" << "";
+    QTest::newRow("not a URL") << "setup.sh https://s" << "";
+    QTest::newRow("no host") << "https:///setup.sh" << "";
+    QTest::newRow("dot-dot once decoded") << "https://s/a/%2E%2E" << "";
+    QTest::newRow("slash once decoded ends the name") << "https://s/a/..%2Fsetup.sh" << "setup.sh";
+    QTest::newRow("backslash once decoded") << "https://s/a/..%5Csetup.sh" << "";
+    QTest::newRow("NULL") << "NULL" << "";
 }
 
 void TestSystemUpdate::linkFileName()

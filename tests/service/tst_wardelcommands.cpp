@@ -8,11 +8,14 @@
 #include "settings.h"
 #include "systemcommandqueue.h"
 #include "tempdatadir.h"
+#include "testca.h"
 #include "testhttpserver.h"
 #include "wardel.h"
 #include "wardeltestkit.h"
 
 #include <QDir>
+#include <QScopeGuard>
+#include <QSslConfiguration>
 #include <QtTest>
 
 #include <memory>
@@ -151,6 +154,8 @@ private slots:
     void idleStepTakesTheCommand();
     void remoteCommandFile_data();
     void remoteCommandFile();
+    void updateFromLink_data();
+    void updateFromLink();
     void pendingLocalCommandKept_data();
     void pendingLocalCommandKept();
     void downloadGate();
@@ -322,12 +327,12 @@ void TestWardelCommands::remoteCommandFile_data()
 
     QTest::newRow("command, link and three lines")
         << QList<QStringList>{{"COMMANDHTTP", "LINK", "COMMAND_PASS", "COMMAND_PASS1", "COMMAND_PASS2"},
-                              {"sudo remote-cmd|extra.ovpn", "https://update.example.invalid/p.tar", "STEP a 0.3",
+                              {"sudo remote-cmd|extra.ovpn", "https://127.0.0.1:1/p.tar", "STEP a 0.3",
                                "STEP b 0 quiet", "STEP c 0"}}
         << QStringList{"sudo remote-cmd"}
         << QStringList{"a start", "a end", "b end", "c start", "c end"} << "";
     QTest::newRow("MAJ with the link of the file")
-        << QList<QStringList>{{"LINK", "COMMANDHTTP"}, {"https://update.example.invalid/p.tar", "MAJ"}}
+        << QList<QStringList>{{"LINK", "COMMANDHTTP"}, {"https://127.0.0.1:1/p.tar", "MAJ"}}
         << QStringList() << QStringList() << "Mise à jour en cours...";
     QTest::newRow("lines without a command run nothing")
         << QList<QStringList>{{"COMMAND_PASS", "COMMAND_PASS1"}, {"STEP a 0", "STEP b 0"}} << QStringList()
@@ -368,7 +373,7 @@ void TestWardelCommands::remoteCommandFile()
         QTRY_VERIFY_WITH_TIMEOUT(device.uploaded(QStringLiteral("_CommandFeedBack.txt")), 20000);
         QCOMPARE(fileLines(steps), lineSteps);
         QVERIFY(device.uploaded(QStringLiteral("Reports/")));
-        QCOMPARE(wardel.updateLink(), QStringLiteral("https://update.example.invalid/p.tar"));
+        QCOMPARE(wardel.updateLink(), QStringLiteral("https://127.0.0.1:1/p.tar"));
     } else {
         // Back to its pause once the file is done with.
         QTRY_COMPARE(wardel.remoteCommandStep(), 5);
@@ -379,6 +384,70 @@ void TestWardelCommands::remoteCommandFile()
         QTRY_VERIFY(fake.calls().contains(call));
     if (!logLine.isEmpty())
         QTRY_VERIFY(anyLogged(logLine));
+}
+
+void TestWardelCommands::updateFromLink_data()
+{
+    QTest::addColumn<QString>("link");    // "https", "http", "404", "no name" or a literal link
+    QTest::addColumn<bool>("accepted");   // the MAJ command starts the update
+    QTest::addColumn<bool>("installed");
+    QTest::newRow("good https link installs") << "https" << true << true;
+    QTest::newRow("http refused") << "http" << false << false;
+    QTest::newRow("404") << "404" << true << false;
+    QTest::newRow("empty name") << "no name" << false << false;
+    QTest::newRow("holding http is not a link") << "sudo rm -rf /tmp/x http" << false << false;
+}
+
+void TestWardelCommands::updateFromLink()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, accepted);
+    QFETCH(bool, installed);
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+
+    TestCa ca;
+    QVERIFY2(ca.isValid(), qPrintable(ca.error()));
+    const QSslConfiguration before = ca.trustInDefaultConfiguration();
+    const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
+    Device device;
+    FakeBin fake;
+    TestHttpsServer https(ca.serverCertificate(), ca.serverKey());
+    QVERIFY(https.listen());
+    const QString marker = device.tmp.root() + QStringLiteral("/installer-ran");
+    const QByteArray installer = "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n";
+    https.route("/files/install.sh", TestHttpRoute::ok(installer));
+    device.server.route("/files/install.sh", TestHttpRoute::ok(installer));
+    if (link == QLatin1String("https"))
+        link = https.url(QStringLiteral("files/install.sh"));
+    else if (link == QLatin1String("http"))
+        link = device.server.url(QStringLiteral("files/install.sh"));
+    else if (link == QLatin1String("404"))
+        link = https.url(QStringLiteral("files/missing.sh"));
+    else if (link == QLatin1String("no name"))
+        link = https.url(QStringLiteral("files/"));
+    device.serveRemoteFile("qo_acme/123", {{"LINK", "COMMANDHTTP"}, {link, "MAJ"}});
+
+    WARDEL wardel;
+    wardel.setRemoteCommandPeriod(1);
+    wardel.setRemoteAccessIntervals(20, 3600000);
+    wardel.setTimerIntervals(20, 3600000, 3600000);
+    QTRY_VERIFY_WITH_TIMEOUT(anyLogged(QStringLiteral("Mise à jour avec le lien: ") + link), 20000);
+    QCOMPARE(anyLogged(QStringLiteral("Mise à jour en cours...")), accepted);
+    QCOMPARE(anyLogged(QStringLiteral("Mauvais lien de mise à jour détecté")), !accepted);
+    if (installed) {
+        QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 20000);
+        // Stored under its own name in a folder of its own.
+        QCOMPARE(TempDataDir::readFile(device.tmp.dataDir() + QStringLiteral("FENDRA/MAJ/install.sh")), installer);
+    }
+    // The update ends by itself and leaves the download gate free.
+    QTRY_VERIFY_WITH_TIMEOUT(!wardel.majRunning(), 20000);
+    QCOMPARE(wardel.majStep(), 0);
+    QTRY_VERIFY(wardel.downloadGate().holder() != QLatin1String("FENDRA/MAJ/"));
+    QCOMPARE(https.requests("/files/missing.sh").size(), link.endsWith(QLatin1String("missing.sh")) ? 1 : 0);
+    QCOMPARE(https.requests("/files/install.sh").size(), installed ? 1 : 0);
+    QVERIFY(device.server.requests("/files/install.sh").isEmpty());
+    if (!installed)
+        QVERIFY(!QFileInfo::exists(marker));
 }
 
 void TestWardelCommands::pendingLocalCommandKept_data()

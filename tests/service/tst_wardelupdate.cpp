@@ -80,6 +80,7 @@ void startSearch(WARDEL &wardel)
 {
     wardel.setTimerIntervals(3600000, 3600000, 3600000);
     wardel.setRemoteCommandPeriod(1000000);
+    wardel.setUpdateDelays(20, 20, 120000);
     QVERIFY(companion::setCommand(QStringLiteral("RESEARCHSYST")));
     QElapsedTimer clock;
     clock.start();
@@ -118,6 +119,10 @@ private slots:
     void searchAndInstall_data();
     void searchAndInstall();
     void versionAlreadyInstalled();
+    void pausesBeforeThePackage_data();
+    void pausesBeforeThePackage();
+    void installer_data();
+    void installer();
     void teamViewerId_data();
     void teamViewerId();
     void licenceAgreement();
@@ -216,6 +221,94 @@ void TestWardelUpdate::versionAlreadyInstalled()
     QCOMPARE(runSearchUntil(wardel, {100}), 100);
     QVERIFY(anyLogged(QStringLiteral("CheckUpdateSyst:Version déjà installée")));
     QVERIFY(device.server.requests("/files/pkg.tar").isEmpty());
+}
+
+void TestWardelUpdate::pausesBeforeThePackage_data()
+{
+    QTest::addColumn<int>("checkMs");
+    QTest::addColumn<int>("unpackMs");
+    QTest::addColumn<int>("held"); // the step that waits
+    QTest::newRow("before the package is looked for") << 3600000 << 20 << 341;
+    QTest::newRow("before the archive is unpacked") << 20 << 3600000 << 344;
+}
+
+void TestWardelUpdate::pausesBeforeThePackage()
+{
+    QFETCH(int, checkMs);
+    QFETCH(int, unpackMs);
+    QFETCH(int, held);
+    UpdateDevice device;
+    const QByteArray bytes = device.servePackage(QStringLiteral("pkg.tar"), {{"Refrano.sh", "#!/bin/sh\n"}});
+    QVERIFY(!bytes.isEmpty());
+    device.serveDescriptor(QStringLiteral("V2.00"), md5(bytes), device.link(QStringLiteral("pkg.tar")));
+    WARDEL wardel;
+    startSearch(wardel);
+    wardel.setUpdateDelays(checkMs, unpackMs, 120000);
+    QCOMPARE(runSearchUntil(wardel, {held, 55, 60, 65, 90}), held);
+    for (int i = 0; i < 5; ++i) {
+        tickMain(wardel);
+        QCOMPARE(wardel.mainStep(), held);
+    }
+}
+
+void TestWardelUpdate::installer_data()
+{
+    QTest::addColumn<QByteArray>("ending"); // how the installer ends
+    QTest::addColumn<bool>("held");         // it first runs until the test lets it go
+    QTest::addColumn<int>("boundMs");
+    QTest::addColumn<int>("outcome");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<QString>("report");
+    QTest::newRow("ended well") << QByteArray("exit 0") << true << 120000 << 50 << "V2.00" << "";
+    QTest::newRow("ended with an error") << QByteArray("exit 3") << true << 120000 << 65 << "V1.00"
+                                         << "STATE=BAD-NOSUCCESSMAJSYST";
+    QTest::newRow("never ends") << QByteArray("exec sleep 60") << false << 300 << 65 << "V1.00"
+                                << "STATE=BAD-NOSUCCESSMAJSYST";
+}
+
+void TestWardelUpdate::installer()
+{
+    QFETCH(QByteArray, ending);
+    QFETCH(bool, held);
+    QFETCH(int, boundMs);
+    QFETCH(int, outcome);
+    QFETCH(QString, version);
+    QFETCH(QString, report);
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+
+    UpdateDevice device;
+    const QByteArray go = (device.tmp.root() + QStringLiteral("/go")).toUtf8();
+    const QByteArray started = (device.tmp.root() + QStringLiteral("/started")).toUtf8();
+    // A held installer runs until the test lets it go (bounded, should the test fail).
+    QByteArray bytes = "#!/bin/sh\n";
+    if (held)
+        bytes += "touch '" + started + "'\ni=0\nwhile [ ! -e '" + go
+            + "' ] && [ $i -lt 3000 ]; do sleep 0.01; i=$((i+1)); done\n";
+    bytes += ending + "\n";
+    device.server.route("/files/setup.exe", TestHttpRoute::ok(bytes));
+    device.serveDescriptor(QStringLiteral("V2.00"), md5(bytes), device.link(QStringLiteral("setup.exe")));
+
+    WARDEL wardel;
+    startSearch(wardel);
+    wardel.setUpdateDelays(20, 20, boundMs);
+    QCOMPARE(runSearchUntil(wardel, {346, 50, 60, 65, 90}), 346);
+    if (held) {
+        QTRY_VERIFY(QFileInfo::exists(QString::fromUtf8(started)));
+        // The ticks come back while the installer still runs.
+        for (int i = 0; i < 5; ++i) {
+            tickMain(wardel);
+            QCOMPARE(wardel.mainStep(), 346);
+        }
+        device.tmp.writeFile(QString::fromUtf8(go), "");
+    }
+    QCOMPARE(runSearchUntil(wardel, {50, 65}), outcome);
+    tickMain(wardel);
+    QCOMPARE(device.boxVersion(), version);
+    QCOMPARE(wardel.installedVersion(), version);
+    if (report.isEmpty())
+        QVERIFY2(!device.report().contains(QLatin1String("STATE=")), qPrintable(device.report()));
+    else
+        QVERIFY2(device.report().contains(report), qPrintable(device.report()));
 }
 
 void TestWardelUpdate::teamViewerId_data()
@@ -331,24 +424,30 @@ void TestWardelUpdate::vpnStopRestartedBySecondStart()
     FakeBin fake;
     WARDEL wardel;
     wardel.setTimerIntervals(3600000, 3600000, 3600000);
-    wardel.setRemoteAccessIntervals(1000, 600);
+    const int stopMs = 2000;
+    wardel.setRemoteAccessIntervals(1000, stopMs);
     for (int i = 0; wardel.mainStep() != 91 && i < 10; ++i)
         tickMain(wardel);
     auto startVpn = [&] {
         QVERIFY(companion::setCommand(QStringLiteral("STARTVPN")));
-        for (int i = 0; i < 3; ++i)
-            tickMain(wardel);
+        // Ticks until the service has taken the command (a busy machine may
+        // still be running the previous one).
+        QTRY_VERIFY_WITH_TIMEOUT((tickMain(wardel), companion::nothingPending(companion::pendingCommand())), 10000);
         QVERIFY(wardel.vpnTimerActive());
     };
+    startVpn();
+    // The second start comes once a good part of the first ten minutes has run.
+    QTRY_VERIFY(wardel.vpnTimerActive() && wardel.vpnRemainingMs() <= stopMs / 2);
+    const int leftBefore = wardel.vpnRemainingMs();
     QElapsedTimer clock;
-    startVpn();
     clock.start();
-    QTest::qWait(300);
     startVpn();
-    const qint64 second = clock.elapsed();
+    QVERIFY2(wardel.vpnRemainingMs() > leftBefore, qPrintable(QString::number(wardel.vpnRemainingMs())));
+    QVERIFY(!fake.calls().contains(QStringLiteral("sudo killall openvpn")));
     QTRY_VERIFY_WITH_TIMEOUT(fake.calls().contains(QStringLiteral("sudo killall openvpn")), 10000);
-    // Counted from the second start, not the first.
-    QVERIFY2(clock.elapsed() >= second + 600 - 20, qPrintable(QString::number(clock.elapsed())));
+    // Counted from the second start, not the first (which had at most half its
+    // time left); a coarse timer may fire up to 5 % early.
+    QVERIFY2(clock.elapsed() >= stopMs * 3 / 4, qPrintable(QString::number(clock.elapsed())));
     QVERIFY(!wardel.vpnTimerActive());
 }
 

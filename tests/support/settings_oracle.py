@@ -110,7 +110,8 @@ def main() -> int:
     parser = argparse.ArgumentParser()
     parser.add_argument("command", choices=["write", "verify", "get", "dump"])
     parser.add_argument("path")
-    parser.add_argument("name", nargs="?")
+    # "get" takes one key name or several (one run for a whole file).
+    parser.add_argument("name", nargs="*")
     parser.add_argument("--key", default=DEFAULT_KEY)
     group = parser.add_mutually_exclusive_group()
     group.add_argument("--plain", action="store_const", dest="mode", const="plain")
@@ -144,7 +145,10 @@ def main() -> int:
     with open(args.path, "rb") as f:
         text = stored_text(f.read(), args.key)
     if args.command == "get":
-        print(json.dumps({"value": text_search(text, args.name)}))
+        if len(args.name) == 1:
+            print(json.dumps({"value": text_search(text, args.name[0])}))
+        else:
+            print(json.dumps({"values": [text_search(text, name) for name in args.name]}))
     else:
         print(json.dumps({"pairs": pairs_of(text), "fingerprint": fingerprint_ok(text)}))
     return 0

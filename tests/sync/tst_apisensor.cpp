@@ -134,10 +134,15 @@ void TestApiSensor::missingProbesKeepTheirRule()
     QTRY_COMPARE(sensor.ram(), QString());
     // The temperature and disk probes of the second round have run too.
     QTRY_VERIFY(m_log->calls().count("vcgencmd measure_temp") >= 2 && m_log->calls().count("df ") >= 2);
-    QTRY_VERIFY(!sensor.findChildren<QProcess *>().isEmpty()
-                && std::all_of(sensor.findChildren<QProcess *>().cbegin(), sensor.findChildren<QProcess *>().cend(),
-                               [](const QProcess *p) { return p->state() == QProcess::NotRunning; }));
+    auto allEnded = [&sensor] {
+        const QList<QProcess *> probes = sensor.findChildren<QProcess *>();
+        return !probes.isEmpty() && std::all_of(probes.cbegin(), probes.cend(), [](const QProcess *p) {
+            return p->state() == QProcess::NotRunning;
+        });
+    };
+    // No new round starts while the last probes end.
     sensor.slowTimer()->stop();
+    QTRY_VERIFY(allEnded());
     QCOMPARE(sensor.temp(), QString("47.2"));
     QCOMPARE(sensor.disk(), QString("40-100"));
     QCOMPARE(sensor.usb(), QString());
