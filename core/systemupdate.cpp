@@ -1,11 +1,18 @@
 #include "systemupdate.h"
 
+#include "devicesettings.h"
+#include "makerconfig.h"
 #include "settings.h"
 
 #include <QDebug>
 #include <QUrl>
 
 namespace systemupdate {
+
+QString updateServerBase()
+{
+    return deviceBaseUrl(QStringLiteral("URL_MAJ_WARDEL"), QStringLiteral("https://update.") + buildServers::makerDomain());
+}
 
 QString platformFolder(const QString &system)
 {
@@ -148,6 +155,15 @@ bool brandMatches(const QString &deviceBrand, const QString &entryBrand)
 QString linkFileName(const QString &link)
 {
     return QUrl(link).path().section(QLatin1Char('/'), -1);
+}
+
+bool linkOnUpdateServer(const QString &link, const QString &base)
+{
+    const QUrl url(link, QUrl::StrictMode);
+    const QUrl server(base);
+    return url.isValid() && url.scheme() == QLatin1String("https") && server.scheme() == QLatin1String("https")
+        && !url.host().isEmpty() && url.host().compare(server.host(), Qt::CaseInsensitive) == 0
+        && url.port(443) == server.port(443) && url.userInfo().isEmpty();
 }
 
 } // namespace systemupdate

@@ -8,6 +8,10 @@
 // companion service, which run the same search.
 namespace systemupdate {
 
+// The update server's base address (HTTPS, without "zembo/"): one device
+// setting that the player and the companion service share.
+QString updateServerBase();
+
 // Platform folder on the update server ("UPDATE_SYST_UBUNTU"...); empty for
 // a platform that has no system updates.
 QString platformFolder(const QString &system);
@@ -55,5 +59,9 @@ bool brandMatches(const QString &deviceBrand, const QString &entryBrand);
 // The file name an entry's link is stored under: the last part of its URL
 // path; empty when the link names no file.
 QString linkFileName(const QString &link);
+
+// A package link is fetched and run only from the update server itself:
+// https, and the same host and port as the base address.
+bool linkOnUpdateServer(const QString &link, const QString &base);
 
 } // namespace systemupdate

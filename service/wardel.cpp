@@ -144,7 +144,7 @@ WARDEL::WARDEL(QWidget *parent)
     // 14.
     m_timerProcess = new TimerProcess();
     m_timerProcess->setParent(this);
-    m_processInstall = makeProcess(this);
+    m_processInstall = new systemupdate::PackageProcess(this);
     m_indiceGuide = Indice_InitTeamviewer = Indice_teamviewer = indice_maj = indice_Command = 0;
     m_NeedUploadEvents = 0;
     m_ownHeartbeat = 0;
@@ -158,7 +158,7 @@ WARDEL::~WARDEL() = default;
 
 QString WARDEL::updateServerBase()
 {
-    return deviceBaseUrl(QStringLiteral("URL_MAJ_WARDEL"), QStringLiteral("https://update.") + buildServers::makerDomain());
+    return systemupdate::updateServerBase();
 }
 
 QString WARDEL::firstUserFolder()

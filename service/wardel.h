@@ -5,6 +5,7 @@
 #include "playerwatchdog.h"
 #include "remotecommandfile.h"
 #include "systemupdate.h"
+#include "systemupdateinstall.h"
 
 #include <QProcess>
 #include <QStringList>
@@ -200,7 +201,7 @@ private:
     QProcess *m_processInfo;       // P1: system commands
     QProcess *m_processTeamviewer; // P2
     QProcess *m_processPass;       // P3: remote command lines
-    QProcess *m_processInstall;    // P4
+    systemupdate::PackageProcess *m_processInstall; // P4: installer and tar
     SystemCommandQueue *m_systemCommands;
     SystemCommandQueue *m_remoteLines; // on P3
     KorvoRestart *m_korvoRestart;

@@ -8,7 +8,6 @@
 #include "clock.h"
 #include "controller.h"
 #include "datapath.h"
-#include "filechecksum.h"
 #include "logs.h"
 #include "seams.h"
 #include "servicelog.h"
@@ -29,7 +28,6 @@ const QString kDescriptor = QStringLiteral("update.qo");
 const QString kUpdateFolder = QStringLiteral("FENDRA/UPDATE/");
 // Installers from a server link land here, never over a data file.
 const QString kLinkFolder = QStringLiteral("FENDRA/MAJ/");
-const QString kScript = QStringLiteral("Refrano.sh");
 
 // A download without progress for this many ticks has failed.
 constexpr int kDownloadTicks = 300;
@@ -260,31 +258,28 @@ void WARDEL::awaitEntryFile(int next, const QString &error)
 
 void WARDEL::checkPackage()
 {
-    qDebug().noquote() << QStringLiteral("UpdateSyst: répertoire de la mise à jour (DirUpdateSyst)::") + DirUpdateSyst;
-    const bool android = classVersion::System() == QLatin1String("android");
-    QDir folder(DirUpdateSyst);
-    const QStringList installers =
-        folder.entryList({android ? QStringLiteral("*.apk") : QStringLiteral("*.exe")}, QDir::Files, QDir::Name);
-    if (!installers.isEmpty()) {
-        const QString path = folder.absoluteFilePath(installers.first());
-        const QString computed = fileChecksum(path);
-        qDebug().noquote() << QStringLiteral("UpdateSyst: ZipSource=") + path + QStringLiteral(" cheksum=")
-                + m_packageChecksum + QStringLiteral(" checksum calcule=") + computed;
-        if (computed.isEmpty() || computed != m_packageChecksum) {
-            qDebug().noquote() << QStringLiteral("UpdateSyst: Mauvais checksum!!!");
-            m_badChecksum = true;
-            m_indiceGuide = 60;
-            return;
-        }
-        if (!android) {
+    const systemupdate::Package package =
+        systemupdate::findPackage(DirUpdateSyst, classVersion::System(), m_packageChecksum);
+    if (package.kind == systemupdate::Package::None) {
+        m_noPackage = true;
+        m_indiceGuide = 60;
+        return;
+    }
+    if (!package.checksumMatches) {
+        if (package.kind == systemupdate::Package::Archive)
+            writeUiLog(kEvents, QStringLiteral("MAJ SYST MAUVAIS CHK!!!"));
+        m_badChecksum = true;
+        m_indiceGuide = 60;
+        return;
+    }
+    if (package.kind == systemupdate::Package::Installer) {
+        if (classVersion::System() != QLatin1String("android")) {
             // The version is recorded only for an installer that ended well.
-            m_processInstall->start(path, QStringList());
-            const bool ended = m_processInstall->waitForFinished(kInstallerMs);
-            if (!ended)
-                m_processInstall->kill();
-            if (!ended || m_processInstall->exitStatus() != QProcess::NormalExit
-                || m_processInstall->exitCode() != 0) {
-                qDebug().noquote() << QStringLiteral("UpdateSyst: installation en échec: ") + path;
+            m_processInstall->startInstaller(package.path);
+            if (!m_processInstall->process()->waitForFinished(kInstallerMs))
+                m_processInstall->stop();
+            if (m_processInstall->state() != systemupdate::PackageProcess::Succeeded) {
+                qDebug().noquote() << QStringLiteral("UpdateSyst: installation en échec: ") + package.path;
                 m_indiceGuide = 65;
                 return;
             }
@@ -293,23 +288,7 @@ void WARDEL::checkPackage()
         m_indiceGuide = 50;
         return;
     }
-    const QStringList archives = folder.entryList({QStringLiteral("*.tar")}, QDir::Files, QDir::Name);
-    if (archives.isEmpty()) {
-        m_noPackage = true;
-        m_indiceGuide = 60;
-        return;
-    }
-    m_packagePath = folder.absoluteFilePath(archives.first());
-    const QString computed = fileChecksum(m_packagePath);
-    qDebug().noquote() << QStringLiteral("UpdateSyst: (*.tar)ZipSource=") + m_packagePath + QStringLiteral(" cheksum=")
-            + m_packageChecksum + QStringLiteral(" checksum calcule=") + computed;
-    if (computed.isEmpty() || computed != m_packageChecksum) {
-        writeUiLog(kEvents, QStringLiteral("MAJ SYST MAUVAIS CHK!!!"));
-        qDebug().noquote() << QStringLiteral("UpdateSyst: Mauvais checksum!!!");
-        m_badChecksum = true;
-        m_indiceGuide = 60;
-        return;
-    }
+    m_packagePath = package.path;
     qDebug().noquote() << QStringLiteral("UpdateSyst: (*.tar)Copy Source=") + m_packagePath
             + QStringLiteral(" destination=") + m_packagePath;
     m_timerProcess->Start(3000);
@@ -318,13 +297,7 @@ void WARDEL::checkPackage()
 
 void WARDEL::unpackPackage()
 {
-    qDebug().noquote() << QStringLiteral("Command tar:");
-    qDebug().noquote() << QStringLiteral("UpdateSyst: Décompression du fichier *.tar=") + m_packagePath
-            + QStringLiteral(" dans ") + DirUpdateSyst;
-    // A script left by an earlier package must not pass for this one's.
-    QFile::remove(QDir(DirUpdateSyst).absoluteFilePath(kScript));
-    m_processInstall->start(QStringLiteral("tar"),
-                            {QStringLiteral("-xf"), m_packagePath, QStringLiteral("--directory"), DirUpdateSyst});
+    m_processInstall->startUnpack(m_packagePath, DirUpdateSyst);
     m_unpackWait = 0;
     m_indiceGuide = 345;
 }
@@ -332,20 +305,19 @@ void WARDEL::unpackPackage()
 void WARDEL::runUpdateScript()
 {
     // The script is looked for once the unpacking has ended.
-    if (m_processInstall->state() != QProcess::NotRunning) {
+    const systemupdate::PackageProcess::State state = m_processInstall->state();
+    if (state == systemupdate::PackageProcess::Running) {
         if (++m_unpackWait <= kUnpackTicks)
             return;
         qDebug().noquote() << QStringLiteral("UpdateSyst: décompression trop longue, arrêtée");
-        m_processInstall->kill();
-        m_processInstall->waitForFinished(1000);
+        m_processInstall->stop();
         m_indiceGuide = 65;
         return;
     }
-    const QString script = QDir(DirUpdateSyst).absoluteFilePath(kScript);
-    const bool unpacked = m_processInstall->exitStatus() == QProcess::NormalExit && m_processInstall->exitCode() == 0;
+    const QString script = QDir(DirUpdateSyst).absoluteFilePath(systemupdate::scriptName());
+    const bool unpacked = state == systemupdate::PackageProcess::Succeeded;
     if (!unpacked)
-        qDebug().noquote() << QStringLiteral("UpdateSyst: tar en échec: ")
-                + QString::fromLocal8Bit(m_processInstall->readAll()).trimmed();
+        qDebug().noquote() << QStringLiteral("UpdateSyst: tar en échec: ") + m_processInstall->output();
     if (!unpacked || !QFileInfo(script).isFile()) {
         m_indiceGuide = 65;
         return;

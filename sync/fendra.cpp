@@ -4,6 +4,7 @@
 #include "api_sensor.h"
 #include "boxfile.h"
 #include "classbox.h"
+#include "classclavier.h"
 #include "classversion.h"
 #include "clock.h"
 #include "controller.h"
@@ -18,14 +19,18 @@
 #include "logs.h"
 #include "makerconfig.h"
 #include "pacfetcher.h"
+#include "pairingguide.h"
+#include "playerinfoguide.h"
 #include "platform.h"
 #include "screenpower.h"
 #include "seams.h"
+#include "serialguide.h"
 #include "settings.h"
 #include "synchttp.h"
 #include "syncrequests.h"
 #include "systemcommands.h"
 #include "timerprocess.h"
+#include "updatesearch.h"
 #include "videoprocessstop.h"
 
 #include <QApplication>
@@ -172,6 +177,9 @@ FENDRA::FENDRA(QWidget *parent)
     connect(&m_cycle, &UpdateCycle::signalurltoUpload, m_controller.get(),
             qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload));
     connect(&m_cycle, &UpdateCycle::signalInfo, m_controller.get(), &Controller::signalInfo);
+    connect(&m_cycle.systemUpdate(), &SystemUpdateSteps::signalcopyFolder, m_controller.get(),
+            &Controller::signalcopyFolder);
+    wireProvisioning();
     // 15. Server clock.
     getDateTimeHttp();
 }
@@ -639,6 +647,52 @@ void FENDRA::wireCycle()
     });
 }
 
+// The provisioning guides: what they need of the window, and their requests
+// to the transfer thread.
+void FENDRA::wireProvisioning()
+{
+    ProvisioningWindow w;
+    w.serial = [this] { return m_cycle.m_serial; };
+    w.account = [this] { return m_cycle.m_account; };
+    w.mac = [this] { return m_cycle.m_mac; };
+    w.logLine = [this](const QString &html) { m_logArea->append(html); };
+    w.clearLog = [this] { m_logArea->clear(); };
+    w.showLog = [this](bool shown) { m_logArea->setVisible(shown); };
+    w.hidePanel = [this] { m_panel->hide(); };
+    w.showWindow = [this] {
+        showNormal();
+        raise();
+    };
+    w.messageBox = [this](const QString &text, int kind, int seconds) {
+        return showMessageBox(text, kind, width(), height(), QString(), 0, seconds, this);
+    };
+    w.keyboard = [this](const QString &prompt, const QString &start) {
+        ClassClavier keyboard(width(), height(), this, true);
+        keyboard.setWindowFlags(keyboard.windowFlags() | Qt::FramelessWindowHint);
+        keyboard.setPrompt(prompt, start);
+        keyboard.exec();
+        return keyboard.getText();
+    };
+    w.systemCommand = [this](const QString &command) { return SendSystemCommand(command); };
+    w.resumeCycle = [this](int step, bool remoteCommand) {
+        m_cycle.setStep(step);
+        startGuide();
+        if (remoteCommand)
+            m_timerRemoteCommand->start();
+    };
+    m_serialGuide = new SerialGuide(&m_flags, w, [this] { m_timerProgSerial->stop(); }, this);
+    m_pairingGuide = new PairingGuide(w, [this] { m_timerAppairage->stop(); }, this);
+    m_playerInfoGuide = new PlayerInfoGuide(w, [this] { m_timerInfoPlayer->stop(); }, this);
+    Controller *c = m_controller.get();
+    connect(m_serialGuide, &SerialGuide::signalurltodownload, c, &Controller::signalurltodownload);
+    connect(m_serialGuide, &SerialGuide::signalurltoUpload, c,
+            qOverload<QString, QString, QString, int, int>(&Controller::signalurltoUpload));
+    connect(m_serialGuide, &SerialGuide::signalNewSerial, c, &Controller::signalNewSerial);
+    connect(m_pairingGuide, &PairingGuide::signalAssociationPlayerHttp, c, &Controller::signalAssociationPlayerHttp);
+    connect(m_playerInfoGuide, &PlayerInfoGuide::signalInfoPlayerHttp, c, &Controller::signalInfoPlayerHttp);
+    connect(m_playerInfoGuide, &PlayerInfoGuide::signalInfoPlayer, this, &FENDRA::signalInfoPlayer);
+}
+
 // At the pace set so far: 1000 ms, or 10 ms during a fast start.
 void FENDRA::startGuide()
 {
@@ -667,6 +721,11 @@ void FENDRA::slotWorkerMessage(QString message)
 void FENDRA::slotActivityDownload(int activity)
 {
     m_cycle.m_waitTicks = activity;
+}
+
+QTime FENDRA::nextUpdateSearchTime(const QString &start, const QString &serial)
+{
+    return updatesearch::nextUpdateSearchTime(start, serial);
 }
 
 QString FENDRA::fileChecksum(const QString &path)
@@ -886,34 +945,10 @@ void FENDRA::sendWebSocketState() { m_channel.sendWebSocketState(); }
 
 // ---- Later machines: each keeps the cycle moving until its own helper lands ----
 
-void FENDRA::GuideAppairageV2()
-{
-    standIn("GuideAppairageV2");
-    m_timerAppairage->stop();
-    m_cycle.setStep(83);
-    startGuide();
-    m_timerRemoteCommand->start();
-}
-
-void FENDRA::GuideInfoPlayer()
-{
-    standIn("GuideInfoPlayer");
-    m_timerInfoPlayer->stop();
-    m_cycle.setStep(83);
-    startGuide();
-    m_timerRemoteCommand->start();
-}
-
-void FENDRA::GuideProgSerialNumber()
-{
-    standIn("GuideProgSerialNumber");
-    m_timerProgSerial->stop();
-    m_cycle.setStep(83);
-    startGuide();
-    m_timerRemoteCommand->start();
-}
-
-void FENDRA::GuideInfoPlayerShortCode() { standIn("GuideInfoPlayerShortCode"); }
+void FENDRA::GuideAppairageV2() { m_pairingGuide->tick(); }
+void FENDRA::GuideInfoPlayer() { m_playerInfoGuide->tick(); }
+void FENDRA::GuideProgSerialNumber() { m_serialGuide->tick(); }
+void FENDRA::GuideInfoPlayerShortCode() { m_playerInfoGuide->shortCodeTick(); }
 bool FENDRA::verificationInstallation()
 {
     standIn("verificationInstallation");
@@ -947,12 +982,16 @@ bool FENDRA::checkPowerTime()
     return true;
 }
 void FENDRA::loadPowerTime() { m_powerSchedule = powerschedule::loadPlayerFile(korvo::now().date()); }
-void FENDRA::slotAssociationRetourPost(bool, QString) { standIn("slotAssociationRetourPost"); }
-void FENDRA::slotInfoPlayerRetourPost(QString, QString, QString, QString, QString, QString)
+void FENDRA::slotAssociationRetourPost(bool ok, QString message) { m_pairingGuide->associationAnswer(ok, message); }
+void FENDRA::slotInfoPlayerRetourPost(QString error, QString Compte, QString CodePostale, QString Ville,
+                                      QString NomPlayer, QString Groupe)
 {
-    standIn("slotInfoPlayerRetourPost");
+    m_playerInfoGuide->infoAnswer(error, Compte, CodePostale, Ville, NomPlayer, Groupe);
 }
-void FENDRA::slotInfoNewSerial(QString, QString, QString) { standIn("slotInfoNewSerial"); }
+void FENDRA::slotInfoNewSerial(QString error, QString Serial, QString shortCode)
+{
+    m_serialGuide->newSerialAnswer(error, Serial, shortCode);
+}
 void FENDRA::slotVerificationResolution() { standIn("slotVerificationResolution"); }
 void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
 

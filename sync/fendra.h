@@ -31,6 +31,9 @@ class FastRestart;
 class GuidePace;
 class Heartbeat;
 class PacFetcher;
+class PairingGuide;
+class PlayerInfoGuide;
+class SerialGuide;
 class ScreenPower;
 class SyncHttp;
 class SystemCommands;
@@ -91,6 +94,8 @@ public:
     bool checkPowerTime();
     const powerschedule::Schedule &powerSchedule() const { return m_powerSchedule; }
     bool verificationInstallation();
+    // The planned system-update search time from a start time "hhmm".
+    static QTime nextUpdateSearchTime(const QString &start, const QString &serial);
 
     // Command channel: the logic is the channel's, these keep their names
     // for the machines that call them.
@@ -144,6 +149,9 @@ public:
     QTimer *configurationTimer() const { return m_timerConfig; }
     QTimer *reconnectTimer() const { return m_timerReconnect; }
     QTimer *liveDebugTimer() const { return m_timerDebugLive; }
+    SerialGuide *serialGuide() const { return m_serialGuide; }
+    PairingGuide *pairingGuide() const { return m_pairingGuide; }
+    PlayerInfoGuide *playerInfoGuide() const { return m_playerInfoGuide; }
 
     QToolButton *settingsButton() const { return m_buttonSettings; }
     QToolButton *factoryButton() const { return m_buttonUsine; }
@@ -298,6 +306,7 @@ private:
     // box file's current account and serial.
     void requestUpload(const serverexchange::UploadTarget &target);
     void wireCycle();
+    void wireProvisioning();
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;
@@ -386,6 +395,9 @@ private:
     API_SENSOR *m_sensor = nullptr;
     API_SCREENSHOT_VIEW *m_screenshotView = nullptr;
     CommandChannel m_channel;
+    SerialGuide *m_serialGuide = nullptr;
+    PairingGuide *m_pairingGuide = nullptr;
+    PlayerInfoGuide *m_playerInfoGuide = nullptr;
 
     // Window state.
     quint8 m_setupOpen = 0;

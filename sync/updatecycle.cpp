@@ -69,11 +69,17 @@ UpdateCycle::UpdateCycle(PacFetcher *pac, QObject *parent)
     : QObject(parent)
     , m_pac(pac)
 {
+    connect(&m_systemUpdate, &SystemUpdateSteps::signalurltodownload, this, &UpdateCycle::signalurltodownload);
+    m_systemUpdate.waitTicks = &m_waitTicks;
+    m_systemUpdate.hooks.webSocketUp = [this] { return m_webSocketUp == 1; };
+    m_systemUpdate.hooks.uploadEventLog = [this] { call(hooks.uploadEventLog); };
+    m_systemUpdate.hooks.showWindow = [this] { call(hooks.showWindow); };
 }
 
 bool UpdateCycle::isInstallStep(int step)
 {
-    return (step >= 40 && step <= 50) || step == 300 || step == 100 || step == 101;
+    return (step >= 40 && step <= 50) || step == 300 || step == 100 || step == 101
+        || SystemUpdateSteps::isBusyStep(step);
 }
 
 void UpdateCycle::setStep(int step)
@@ -210,6 +216,10 @@ void UpdateCycle::runStep()
         Indice_guide = 0;
         break;
     case 0:
+        m_systemUpdate.flags = flags;
+        if (m_systemUpdate.collectPendingInstall())
+            m_version = m_systemUpdate.m_version;
+        m_systemUpdate.replan();
         Indice_guide = 1;
         break;
     case 1:
@@ -374,6 +384,11 @@ void UpdateCycle::runStep()
         Indice_guide = 90;
         break;
     default:
+        if (SystemUpdateSteps::handles(Indice_guide)) {
+            m_systemUpdate.flags = flags;
+            Indice_guide = m_systemUpdate.run(Indice_guide);
+            break;
+        }
         qDebug().noquote() << "Erreur: Le programme va sur la case default!!! indice_guide=" + QString::number(Indice_guide);
         Indice_guide = 90;
         break;

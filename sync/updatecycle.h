@@ -1,6 +1,7 @@
 #pragma once
 
 #include "contentinstall.h"
+#include "systemupdatesteps.h"
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
@@ -132,6 +133,7 @@ public:
     QString m_urlDownload, m_md5Folder, m_downloadDestination;
 
     ContentInstall &install() { return m_install; }
+    SystemUpdateSteps &systemUpdate() { return m_systemUpdate; }
 
     // Names of the local tree.
     static QString downloadFolder() { return QStringLiteral("FENDRA/DOWNLOAD/"); }
@@ -182,6 +184,7 @@ private:
 
     PacFetcher *m_pac;
     ContentInstall m_install;
+    SystemUpdateSteps m_systemUpdate;
     int m_pendingStep = -1;
     bool m_bannerWritten = false;
     bool m_selfCheckDone = false;

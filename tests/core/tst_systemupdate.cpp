@@ -1,5 +1,6 @@
 #include "settings.h"
 #include "systemupdate.h"
+#include "systemupdateinstall.h"
 #include "tempdatadir.h"
 
 #include <QtTest>
@@ -38,6 +39,9 @@ private slots:
     void readDescriptor();
     void linkFileName_data();
     void linkFileName();
+    void linkOnUpdateServer_data();
+    void linkOnUpdateServer();
+    void androidInstallConfirmedByTheRunningVersion();
 };
 
 void TestSystemUpdate::selectEntry_data()
@@ -158,6 +162,43 @@ void TestSystemUpdate::linkFileName()
     QFETCH(QString, link);
     QFETCH(QString, name);
     QCOMPARE(systemupdate::linkFileName(link), name);
+}
+
+void TestSystemUpdate::linkOnUpdateServer_data()
+{
+    QTest::addColumn<QString>("link");
+    QTest::addColumn<bool>("allowed");
+    QTest::newRow("https on the server") << "https://update.example/files/p.tar" << true;
+    QTest::newRow("host in capitals") << "https://UPDATE.example/files/p.tar" << true;
+    QTest::newRow("http") << "http://update.example/files/p.tar" << false;
+    QTest::newRow("another host") << "https://evil.example/files/p.tar" << false;
+    QTest::newRow("host as a prefix") << "https://update.example.evil.example/p.tar" << false;
+    QTest::newRow("another port") << "https://update.example:8443/p.tar" << false;
+    QTest::newRow("user part") << "https://update.example@evil.example/p.tar" << false;
+    QTest::newRow("empty") << "" << false;
+}
+
+void TestSystemUpdate::linkOnUpdateServer()
+{
+    QFETCH(QString, link);
+    QFETCH(bool, allowed);
+    QCOMPARE(systemupdate::linkOnUpdateServer(link, QStringLiteral("https://update.example")), allowed);
+}
+
+void TestSystemUpdate::androidInstallConfirmedByTheRunningVersion()
+{
+    using systemupdate::pending::Verdict;
+    TempDataDir tmp;
+    QCOMPARE(systemupdate::pending::collect(QStringLiteral("V1.00")).outcome, Verdict::Nothing);
+    QVERIFY(systemupdate::pending::record(systemupdate::pending::Kind::Android, QStringLiteral("V1.00"),
+                                          QStringLiteral("V2.00")));
+    // Until the program runs the new version the install is not confirmed.
+    QCOMPARE(systemupdate::pending::collect(QStringLiteral("V1.00")).outcome, Verdict::Waiting);
+    const Verdict verdict = systemupdate::pending::collect(QStringLiteral("V2.00"));
+    QCOMPARE(verdict.outcome, Verdict::Succeeded);
+    QCOMPARE(verdict.oldVersion, QStringLiteral("V1.00"));
+    QCOMPARE(verdict.newVersion, QStringLiteral("V2.00"));
+    QCOMPARE(systemupdate::pending::collect(QStringLiteral("V2.00")).outcome, Verdict::Nothing);
 }
 
 QTEST_GUILESS_MAIN(TestSystemUpdate)

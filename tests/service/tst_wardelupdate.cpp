@@ -3,6 +3,7 @@
 #include "fakebin.h"
 #include "filechecksum.h"
 #include "settings.h"
+#include "tararchive.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
 #include "wardel.h"
@@ -56,19 +57,7 @@ struct UpdateDevice
     // A tar archive holding `files` (name, body), served at /files/<name>.
     QByteArray servePackage(const QString &name, const QList<QPair<QString, QByteArray>> &files)
     {
-        const QString folder = tmp.root() + QStringLiteral("/package");
-        QDir().mkpath(folder);
-        QStringList names;
-        for (const auto &file : files) {
-            tmp.writeFile(folder + QLatin1Char('/') + file.first, file.second);
-            names << file.first;
-        }
-        const QString archive = tmp.root() + QLatin1Char('/') + name;
-        QProcess tar;
-        tar.start(QStringLiteral("tar"), QStringList{"-cf", archive, "-C", folder} + names);
-        if (!tar.waitForFinished(30000) || tar.exitCode() != 0)
-            return QByteArray();
-        const QByteArray bytes = TempDataDir::readFile(archive);
+        const QByteArray bytes = tarArchive(tmp.root(), files);
         server.route("/files/" + name.toUtf8(), TestHttpRoute::ok(bytes));
         return bytes;
     }

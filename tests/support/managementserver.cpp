@@ -20,6 +20,7 @@ ManagementServer::ManagementServer()
         return TestHttpRoute::ok('"' + now.toLatin1() + '"', "application/json");
     });
     m_http.route(kBase + "upload.php", TestHttpRoute::ok("OK", "text/plain"));
+    addProvisioningRoutes();
 }
 
 bool ManagementServer::listen()
@@ -118,4 +119,112 @@ QStringList ManagementServer::downloads() const
         paths << path.mid(7);
     }
     return paths;
+}
+
+// ---- Provisioning ----
+
+const QByteArray ManagementServer::serialPage = "/Plandeck/";
+const QByteArray ManagementServer::playerDataPage = "/Plandeck/modeles/GetDataPlayer.php";
+const QByteArray ManagementServer::associationPage = "/Plandeck/modeles/AssocierPlayerDepuisExterieur.php";
+
+namespace {
+QByteArray json(const QJsonObject &object)
+{
+    return QJsonDocument(object).toJson(QJsonDocument::Compact);
+}
+} // namespace
+
+void ManagementServer::addProvisioningRoutes()
+{
+    m_http.route(kBase + "upload.php", [this](const TestHttpRequest &request) { return answerUpload(request); });
+    m_http.route(serialPage, [this](const TestHttpRequest &request) { return answerSerial(request); });
+    m_http.route(playerDataPage, [this](const TestHttpRequest &request) { return answerPlayerData(request); });
+    m_http.route(associationPage, [this](const TestHttpRequest &request) { return answerAssociation(request); });
+}
+
+void ManagementServer::setProductionCounter(const QString &numSerial, bool oem)
+{
+    const QString text = QStringLiteral("NUM_SERIAL=\"") + numSerial + QStringLiteral("\"\r\nEMPREINTE=");
+    setFile(QStringLiteral("Production/") + (oem ? QStringLiteral("PROD_EOM.orvik") : QStringLiteral("PROD.orvik")),
+            text.toLatin1());
+}
+
+void ManagementServer::refuseSerials(int times, const QString &error)
+{
+    m_serialRefusals = times;
+    m_serialRefusal = error;
+}
+
+QHash<QString, QString> ManagementServer::formFields(const TestHttpRequest &request)
+{
+    QHash<QString, QString> fields;
+    const QUrlQuery form(QString::fromUtf8(request.body));
+    for (const auto &item : form.queryItems(QUrl::FullyDecoded))
+        fields.insert(item.first, item.second);
+    for (const TestMultipartPart &part : request.parts())
+        fields.insert(QString::fromUtf8(part.name), QString::fromUtf8(part.body));
+    return fields;
+}
+
+TestHttpRoute ManagementServer::answerUpload(const TestHttpRequest &request)
+{
+    const QString folder = request.urlQuery().queryItemValue(QStringLiteral("Upload_Path"), QUrl::FullyDecoded);
+    if (folder.startsWith(QLatin1String("Production/")) && !folder.contains(QLatin1String(".."))) {
+        for (const TestMultipartPart &part : request.parts()) {
+            if (!part.fileName.isEmpty() && !part.fileName.contains('/'))
+                setFile(folder + QString::fromUtf8(part.fileName), part.body);
+        }
+    }
+    return TestHttpRoute::ok("OK", "text/plain");
+}
+
+TestHttpRoute ManagementServer::answerSerial(const TestHttpRequest &request)
+{
+    if (request.urlQuery().queryItemValue(QStringLiteral("page")) != QLatin1String("getSerialNumber"))
+        return TestHttpRoute::statusOnly(404);
+    if (m_serialRefusals > 0) {
+        --m_serialRefusals;
+        return TestHttpRoute::ok(json({{QStringLiteral("erreur"), m_serialRefusal},
+                                       {QStringLiteral("serialNumber"), QString()},
+                                       {QStringLiteral("shortCode"), QString()}}),
+                                 "application/json");
+    }
+    const QString serial = QString::asprintf("%05d", m_nextSerial);
+    Player player;
+    player.shortCode = QString::asprintf("%06d", (m_nextSerial * 7919) % 1000000);
+    ++m_nextSerial;
+    m_players.insert(serial, player);
+    return TestHttpRoute::ok(json({{QStringLiteral("erreur"), QString()},
+                                   {QStringLiteral("serialNumber"), serial},
+                                   {QStringLiteral("shortCode"), player.shortCode}}),
+                             "application/json");
+}
+
+TestHttpRoute ManagementServer::answerPlayerData(const TestHttpRequest &request) const
+{
+    const QString serial = formFields(request).value(QStringLiteral("numSerie"));
+    if (!m_players.contains(serial))
+        return TestHttpRoute::ok(json({{QStringLiteral("erreur"), QStringLiteral("Player inconnu")}}), "application/json");
+    const Player p = m_players.value(serial);
+    const QJsonObject data{{QStringLiteral("nomCompte"), p.account},
+                           {QStringLiteral("nom"), p.name},
+                           {QStringLiteral("codePostal"), p.postalCode},
+                           {QStringLiteral("ville"), p.town},
+                           {QStringLiteral("groupName"), p.group}};
+    return TestHttpRoute::ok(json({{QStringLiteral("erreur"), QString()}, {serial, data}}), "application/json");
+}
+
+TestHttpRoute ManagementServer::answerAssociation(const TestHttpRequest &request)
+{
+    if (!m_associationRefusals.isEmpty())
+        return TestHttpRoute::ok(json({{QStringLiteral("associationOK"), false},
+                                       {QStringLiteral("erreur"), m_associationRefusals.takeFirst()}}),
+                                 "application/json");
+    const QHash<QString, QString> fields = formFields(request);
+    Player &p = m_players[fields.value(QStringLiteral("numSerie"))];
+    p.account = fields.value(QStringLiteral("nomCompte"));
+    p.group = fields.value(QStringLiteral("nomGroupe"));
+    p.name = fields.value(QStringLiteral("name"));
+    return TestHttpRoute::ok(json({{QStringLiteral("associationOK"), true}, {QStringLiteral("erreur"), QString()}}),
+                             "application/json");
 }

@@ -51,11 +51,57 @@ public:
     QStringList downloads() const;
     void clearRequests() { m_http.clearRequests(); }
 
+    // ---- Provisioning (on the same server, which tests also give as the
+    // production domain) ----
+    // The production file "zembo/Production/PROD.orvik" (PROD_EOM.orvik for
+    // OEM numbers) holding NUM_SERIAL. Uploads into "Production/" are kept
+    // and served from then on: the counter a device writes back, and its
+    // report under "Production/Reports/".
+    void setProductionCounter(const QString &numSerial, bool oem = false);
+    // A device the server knows: its account ("" while unpaired), and what
+    // the player-data page tells of it.
+    struct Player {
+        QString account;
+        QString name;
+        QString group;
+        QString postalCode;
+        QString town;
+        QString shortCode;
+    };
+    // The serial-number page gives "%05d" numbers from this one on, each
+    // with a short code, and registers each as an unpaired device.
+    void setNextSerial(int number) { m_nextSerial = number; }
+    // The next `times` serial-number requests answer this error and no number.
+    void refuseSerials(int times, const QString &error = QStringLiteral("refusé"));
+    // The player-data page answers for known serials, and "Player inconnu" for others.
+    void setPlayer(const QString &serial, const Player &player) { m_players.insert(serial, player); }
+    void forgetPlayer(const QString &serial) { m_players.remove(serial); }
+    Player player(const QString &serial) const { return m_players.value(serial); }
+    bool knows(const QString &serial) const { return m_players.contains(serial); }
+    // The pairing page pairs the serial with the account it names, unless
+    // refusals are queued: each answers associationOK false with its message.
+    void refuseAssociations(const QStringList &messages) { m_associationRefusals = messages; }
+    // The form fields of a provisioning request, decoded.
+    static QHash<QString, QString> formFields(const TestHttpRequest &request);
+    static const QByteArray serialPage;      // "/Plandeck/" (query page=getSerialNumber)
+    static const QByteArray playerDataPage;  // "/Plandeck/modeles/GetDataPlayer.php"
+    static const QByteArray associationPage; // "/Plandeck/modeles/AssocierPlayerDepuisExterieur.php"
+
 private:
     TestHttpRoute answerCommand(const TestHttpRequest &request) const;
+    void addProvisioningRoutes();
+    TestHttpRoute answerUpload(const TestHttpRequest &request);
+    TestHttpRoute answerSerial(const TestHttpRequest &request);
+    TestHttpRoute answerPlayerData(const TestHttpRequest &request) const;
+    TestHttpRoute answerAssociation(const TestHttpRequest &request);
 
     TestHttpServer m_http;
     QHash<QString, QByteArray> m_files;
     QHash<QString, int> m_corruptions;
     QHash<QString, QString> m_md5Overrides;
+    int m_nextSerial = 1000;
+    int m_serialRefusals = 0;
+    QString m_serialRefusal;
+    QHash<QString, Player> m_players;
+    QStringList m_associationRefusals;
 };

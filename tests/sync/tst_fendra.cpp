@@ -160,6 +160,8 @@ void TestFendra::fastStart()
 {
     QFETCH(int, fast);
     QFETCH(bool, started);
+    // A device without serial number meets the serial guide's failure box: closed at once.
+    DialogDriver dialogs;
     FENDRA window;
     window.slotFastPass(fast);
     QCOMPARE(window.guideTimer()->isActive(), started);
