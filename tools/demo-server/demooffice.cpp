@@ -1,109 +1,50 @@
 #include "demooffice.h"
 
-#include "testhttpserver.h"
+#include "managementserver.h"
 
 #include <QDebug>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QTimer>
-#include <QUrlQuery>
 
 namespace {
-
-QUrlQuery form(const TestHttpRequest &request)
-{
-    return QUrlQuery(QString::fromUtf8(request.body));
+const int kFirstSerial = 10001;
 }
 
-QString field(const QUrlQuery &query, const char *name)
-{
-    return query.queryItemValue(QLatin1String(name), QUrl::FullyDecoded);
-}
-
-TestHttpRoute json(const QJsonObject &object)
-{
-    return TestHttpRoute::ok(QJsonDocument(object).toJson(QJsonDocument::Compact), "application/json");
-}
-
-} // namespace
-
-DemoOffice::DemoOffice(const QString &account, QObject *parent)
+DemoOffice::DemoOffice(ManagementServer &server, const QString &account, QObject *parent)
     : QObject(parent)
+    , m_server(server)
     , m_account(account)
-    , m_next(0)
+    , m_next(kFirstSerial)
 {
-}
-
-void DemoOffice::serve(TestHttpServer &http)
-{
-    http.route("/Plandeck/", [this](const TestHttpRequest &request) {
-        if (request.urlQuery().queryItemValue(QStringLiteral("page")) == QLatin1String("getSerialNumber"))
-            return newSerial(request);
-        return TestHttpRoute::statusOnly(404);
+    m_server.setNextSerial(kFirstSerial);
+    // Looked at once the page has answered: it registers the serial then.
+    connect(&m_server.http(), &TestHttpServer::requestReceived, this, [this](const TestHttpRequest &request) {
+        if (request.path == ManagementServer::serialPage)
+            QMetaObject::invokeMethod(this, &DemoOffice::lookForNewSerials, Qt::QueuedConnection);
     });
-    http.route("/Plandeck/modeles/GetDataPlayer.php",
-               [this](const TestHttpRequest &request) { return playerData(request); });
-    http.route("/Plandeck/modeles/AssocierPlayerDepuisExterieur.php",
-               [this](const TestHttpRequest &request) { return association(request); });
 }
 
-bool DemoOffice::isPaired(const QString &serial) const
+void DemoOffice::lookForNewSerials()
 {
-    return m_paired.contains(serial);
-}
-
-TestHttpRoute DemoOffice::newSerial(const TestHttpRequest &request)
-{
-    const QUrlQuery query = form(request);
-    if (field(query, "clefExterieure").isEmpty())
-        return json({{QStringLiteral("erreur"), QStringLiteral("clef manquante")}});
-    const QString serial = QStringLiteral("%1").arg(m_firstSerial + m_next++, 5, 10, QLatin1Char('0'));
-    const QString shortCode = QStringLiteral("D%1").arg(serial.right(4));
-    m_issued.insert(serial, QDateTime::currentDateTimeUtc());
-    qInfo().noquote() << QStringLiteral("demo-server: serial %1 (short code %2) for the device %3")
-                             .arg(serial, shortCode, field(query, "code"));
-    emit serialIssued(serial);
-    const QString issued = serial;
-    QTimer::singleShot(m_pairAfterMs, this, [this, issued] { pair(issued); });
-    return json({{QStringLiteral("erreur"), QString()},
-                 {QStringLiteral("serialNumber"), serial},
-                 {QStringLiteral("shortCode"), shortCode}});
-}
-
-TestHttpRoute DemoOffice::playerData(const TestHttpRequest &request)
-{
-    const QString serial = field(form(request), "numSerie");
-    if (!m_issued.contains(serial))
-        return json({{QStringLiteral("erreur"), QStringLiteral("Player inconnu")}});
-    const bool paired = isPaired(serial);
-    const QJsonObject player{
-        {QStringLiteral("nomCompte"), paired ? m_account : QString()},
-        {QStringLiteral("nom"), m_names.value(serial, QStringLiteral("Ecran-") + serial)},
-        {QStringLiteral("codePostal"), QStringLiteral("75001")},
-        {QStringLiteral("ville"), QStringLiteral("Paris")},
-        {QStringLiteral("groupName"), m_account},
-    };
-    return json({{QStringLiteral("erreur"), QString()}, {serial, player}});
-}
-
-TestHttpRoute DemoOffice::association(const TestHttpRequest &request)
-{
-    const QUrlQuery query = form(request);
-    const QString serial = field(query, "numSerie");
-    if (field(query, "nomCompte") != m_account)
-        return json({{QStringLiteral("associationOK"), false}, {QStringLiteral("erreur"), QStringLiteral("Compte inconnu")}});
-    if (!m_issued.contains(serial))
-        return json({{QStringLiteral("associationOK"), false}, {QStringLiteral("erreur"), QStringLiteral("Player inconnu")}});
-    m_names.insert(serial, field(query, "name"));
-    pair(serial);
-    return json({{QStringLiteral("associationOK"), true}, {QStringLiteral("erreur"), QString()}});
+    for (QString serial = QString::asprintf("%05d", m_next); m_server.knows(serial);
+         serial = QString::asprintf("%05d", ++m_next)) {
+        m_serials << serial;
+        qInfo().noquote() << QStringLiteral("demo-server: serial %1 (short code %2) handed out")
+                                 .arg(serial, m_server.player(serial).shortCode);
+        emit serialIssued(serial);
+        QTimer::singleShot(m_pairAfterMs, this, [this, serial] { pair(serial); });
+    }
 }
 
 void DemoOffice::pair(const QString &serial)
 {
-    if (m_paired.contains(serial))
+    ManagementServer::Player player = m_server.player(serial);
+    if (!player.account.isEmpty())
         return;
-    m_paired << serial;
+    player.account = m_account;
+    player.name = QStringLiteral("Ecran-") + serial;
+    player.group = m_account;
+    player.postalCode = QStringLiteral("75001");
+    player.town = QStringLiteral("Paris");
+    m_server.setPlayer(serial, player);
     qInfo().noquote() << QStringLiteral("demo-server: device %1 paired with the account %2").arg(serial, m_account);
-    emit paired(serial);
 }

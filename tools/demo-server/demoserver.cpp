@@ -77,11 +77,9 @@ bool DemoServer::start(const Options &options, QString *error)
     m_options.workDir = QDir(options.workDir).absolutePath();
     if (!prepareAccount(error) || !makeSpeedPicture(error))
         return false;
-    m_office = new DemoOffice(m_account.account(), this);
+    m_office = new DemoOffice(m_server, m_account.account(), this);
     m_office->m_pairAfterMs = options.pairAfterMs;
-    // Queued: the answer to the serial request is still being made.
-    connect(m_office, &DemoOffice::serialIssued, this, &DemoServer::publish, Qt::QueuedConnection);
-    m_office->serve(m_server.http());
+    connect(m_office, &DemoOffice::serialIssued, this, &DemoServer::publish);
     if (!m_server.listen() || !m_channel.listen()) {
         *error = QStringLiteral("cannot listen on 127.0.0.1");
         return false;
@@ -249,7 +247,11 @@ void DemoServer::onClient(const QUrl &requestUrl)
     const ChannelCodec codec(ChannelCodec::DefaultKey.toLatin1(), ChannelCodec::DefaultIv.toLatin1());
     const QString token = QUrlQuery(requestUrl).queryItemValue(QStringLiteral("token"), QUrl::FullyDecoded);
     const QJsonObject auth = codec.decode(token).value(QStringLiteral("data")).toObject();
+    const QString serial = auth.value(QStringLiteral("NUMEROSERIE")).toString();
+    if (serial.isEmpty()) {
+        qInfo().noquote() << QStringLiteral("demo-server: command channel opened by a client without a device token");
+        return;
+    }
     qInfo().noquote() << QStringLiteral("demo-server: command channel opened by the device %1 of the account %2")
-                             .arg(auth.value(QStringLiteral("NUMEROSERIE")).toString(),
-                                  auth.value(QStringLiteral("NOMCOMPTE")).toString());
+                             .arg(serial, auth.value(QStringLiteral("NOMCOMPTE")).toString());
 }
