@@ -16,12 +16,14 @@
 #include "filechecksum.h"
 #include "guidepace.h"
 #include "heartbeat.h"
+#include "installationcheck.h"
 #include "logs.h"
 #include "makerconfig.h"
 #include "pacfetcher.h"
 #include "pairingguide.h"
 #include "playerinfoguide.h"
 #include "platform.h"
+#include "resolutionrepair.h"
 #include "screenpower.h"
 #include "seams.h"
 #include "serialguide.h"
@@ -32,6 +34,7 @@
 #include "timerprocess.h"
 #include "updatesearch.h"
 #include "videoprocessstop.h"
+#include "wifihandoff.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -152,6 +155,7 @@ FENDRA::FENDRA(QWidget *parent)
         SendSystemCommand(command);
     });
     wireCycle();
+    wireChecks();
     m_cycle.Indice_guide = 80;
     m_cycle.previousStep = -1;
     // 12. Data tree and identity files; the configuration push then starts the
@@ -802,10 +806,138 @@ void FENDRA::slotNewTicketFromNFC()
 
 // ---- Process results ----
 
+// The whole output is kept until the process ends: a listing may come in
+// several chunks. A chatty long-running process keeps only its last megabyte.
 void FENDRA::keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix)
 {
-    output->text = QString::fromLocal8Bit(process->readAllStandardOutput());
-    qDebug().noquote() << QLatin1String(logPrefix) << output->text;
+    const QString chunk = QString::fromUtf8(process->readAllStandardOutput());
+    output->text += chunk;
+    constexpr int kept = 1 << 20;
+    if (output->text.size() > kept)
+        output->text.remove(0, output->text.size() - kept);
+    qDebug().noquote() << QLatin1String(logPrefix) << chunk;
+}
+
+void FENDRA::startKept(QProcess *process, CommandOutput *output, const QString &program,
+                       const QStringList &arguments)
+{
+    if (process->state() != QProcess::NotRunning) {
+        process->kill();
+        process->waitForFinished(1000);
+    }
+    output->text.clear();
+    output->finished = false;
+    process->start(program, arguments);
+}
+
+void FENDRA::wireChecks()
+{
+    m_ssidScan = new SsidScan(this);
+    connect(m_ssidScan, &SsidScan::signalListSsid, this, &FENDRA::signalListSsid);
+    m_ssidScan->hooks.start = [this](const QString &program, const QStringList &arguments) {
+        startKept(m_processSSID, &m_ssidOutput, program, arguments);
+    };
+    m_ssidScan->hooks.done = [this] { return m_ssidOutput.finished; };
+    m_ssidScan->hooks.output = [this] { return m_ssidOutput.text; };
+
+    const auto logLine = [this](const QString &html) { m_logArea->append(html); };
+    const auto showLogArea = [this] {
+        m_logArea->show();
+        m_panel->hide();
+    };
+    m_accessPoint = new AccessPointHandOff(this);
+    AccessPointHandOff::Hooks &a = m_accessPoint->hooks;
+    a.address = [this] { return m_cycle.m_ip; };
+    a.showAddress = [this](const QString &icon, const QString &text) {
+        m_buttonAddress->setIcon(QIcon(icon));
+        m_buttonAddress->setText(text);
+        m_buttonAddress->show();
+    };
+    a.logHtml = [this] { return m_logArea->toHtml(); };
+    a.setLogHtml = [this](const QString &html) {
+        m_logArea->clear();
+        m_logArea->setHtml(html);
+    };
+    a.logLine = logLine;
+    a.showLogArea = showLogArea;
+    a.welcomeText = [this](const QString &text) { m_labelWelcome->setText(text); };
+
+    m_installationCheck = new InstallationCheck(this);
+    connect(m_installationCheck, &InstallationCheck::signalMessageBluetooth, this, &FENDRA::signalMessageBluetooth);
+    InstallationCheck::Hooks &c = m_installationCheck->hooks;
+    c.listSsid = [this] { return verificationListSSID(); };
+    c.accessPoint = [this] { return verificationAccessPoint(); };
+    c.resetAccessPoint = [this] { m_accessPoint->reset(); };
+    c.address = [this] { return m_cycle.m_ip; };
+    c.logLine = logLine;
+    c.failedShown = showLogArea;
+    c.networkIcon = [this](const QString &text) { m_iconNetwork->setText(text); };
+    c.internetIcon = [this](const QString &text) { m_iconInternet->setText(text); };
+    c.speedIcon = [this](const QString &text) {
+        m_iconSpeed->setText(text);
+        const int side = qMin(width(), height()) / 12;
+        m_iconSpeed->setIconSize(QSize(side, side));
+    };
+    c.speedAnimation = [this](bool run) {
+        if (!run) {
+            m_speedAnimation->stop();
+            return;
+        }
+        const int shorter = qMin(width(), height());
+        m_speedAnimation->setStartValue(QSize(shorter / 12, shorter / 12));
+        m_speedAnimation->setEndValue(QSize(shorter / 15, shorter / 15));
+        m_speedAnimation->setDuration(1000);
+        m_speedAnimation->setLoopCount(-1);
+        m_speedAnimation->start();
+    };
+    c.cameraIcon = [this](const QString &text) { m_iconCamera->setText(text); };
+    c.cecIcon = [this](const QString &text) { m_iconCec->setText(text); };
+    c.download = [this](const QString &url, const QString &destination) {
+        // Busy until the transfer thread reports; its queued status comes after this.
+        m_flags.m_FLAG_FichierTelecharge = 1;
+        if (m_controller)
+            emit m_controller->signalurltodownload(url, destination, 0);
+    };
+    c.downloadFlag = [this] { return m_flags.m_FLAG_FichierTelecharge; };
+    c.downloadSpeed = [this] { return m_flags.m_FLAG_VitesseFichier; };
+    c.setNetworkIndicator = [this](int value) { m_cycle.m_indic_Connect_ok = value; };
+    c.connectWebSocket = [this] { connectWebSocket(); };
+    c.cameraOk = [this] { return m_cameraOk != 0; };
+    c.startCec = [this](const QString &program, const QStringList &arguments) {
+        startKept(m_processCEC, &m_cecOutput, program, arguments);
+    };
+    c.cecDone = [this] { return m_cecOutput.finished; };
+    c.cecOutput = [this] { return m_cecOutput.text; };
+    c.stopLoading = [this] {
+        m_movieLoading->stop();
+        m_labelLoading->hide();
+        m_labelWelcome->hide();
+    };
+    c.windowHeight = [this] { return height(); };
+    c.notConnectedBox = [this](const QString &text) {
+        showMessageBox(text, 3, width(), height(), QString(), 0, 10, this);
+    };
+    c.readDateTime = [this] { readDateTime(); };
+    c.setCycleStep = [this](int step) { m_cycle.setStep(step); };
+    c.systemCommand = [this](const QString &command) { SendSystemCommand(command); };
+    c.stopCompanionOnWindows = [this] {
+        m_processGeneral->start(QStringLiteral("taskkill"),
+                                {QStringLiteral("/f"), QStringLiteral("/im"), QStringLiteral("WARDEL.exe")});
+    };
+    c.quit = [this] { m_quit(); };
+
+    m_resolutionRepair = new ResolutionRepair(this);
+    ResolutionRepair::Hooks &r = m_resolutionRepair->hooks;
+    r.startListing = [this] { startKept(m_processXrandr, &m_xrandrOutput, QStringLiteral("xrandr"), {}); };
+    r.listingDone = [this] { return m_xrandrOutput.finished; };
+    r.listingText = [this] { return m_xrandrOutput.text; };
+    r.systemCommand = [this](const QString &command) { SendSystemCommand(command); };
+    r.logLine = logLine;
+    r.stopTimer = [this] { m_timerResolution->stop(); };
+    r.startRelaunch = [this] { m_timerRelanceResolution->start(); };
+    r.cycleStep = [this] { return m_cycle.Indice_guide; };
+    r.setCycleStep = [this](int step) { m_cycle.setStep(step); };
+    m_cycle.hooks.startResolutionCheck = [this] { m_timerResolution->start(); };
 }
 
 void FENDRA::endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus)
@@ -943,17 +1075,15 @@ void FENDRA::sendWebSocketHardware() { m_channel.sendWebSocketHardware(); }
 void FENDRA::sendWebSocketSystem() { m_channel.sendWebSocketSystem(); }
 void FENDRA::sendWebSocketState() { m_channel.sendWebSocketState(); }
 
-// ---- Later machines: each keeps the cycle moving until its own helper lands ----
+// ---- Guides and checks: their helpers hold the logic ----
 
 void FENDRA::GuideAppairageV2() { m_pairingGuide->tick(); }
 void FENDRA::GuideInfoPlayer() { m_playerInfoGuide->tick(); }
 void FENDRA::GuideProgSerialNumber() { m_serialGuide->tick(); }
 void FENDRA::GuideInfoPlayerShortCode() { m_playerInfoGuide->shortCodeTick(); }
-bool FENDRA::verificationInstallation()
-{
-    standIn("verificationInstallation");
-    return true;
-}
+bool FENDRA::verificationInstallation() { return m_installationCheck->verificationInstallation(); }
+bool FENDRA::verificationListSSID() { return m_ssidScan->verificationListSSID(); }
+bool FENDRA::verificationAccessPoint() { return m_accessPoint->verificationAccessPoint(); }
 bool FENDRA::checkPowerTime()
 {
     powerschedule::Input in;
@@ -992,8 +1122,8 @@ void FENDRA::slotInfoNewSerial(QString error, QString Serial, QString shortCode)
 {
     m_serialGuide->newSerialAnswer(error, Serial, shortCode);
 }
-void FENDRA::slotVerificationResolution() { standIn("slotVerificationResolution"); }
-void FENDRA::slotNewMessage() { standIn("slotNewMessage"); }
+void FENDRA::slotVerificationResolution() { m_resolutionRepair->tick(); }
+void FENDRA::slotNewMessage() { m_accessPoint->slotNewMessage(); }
 
 
 int FENDRA::heartbeatCounter() const

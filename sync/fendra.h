@@ -26,15 +26,19 @@
 
 class API_SCREENSHOT_VIEW;
 class API_SENSOR;
+class AccessPointHandOff;
 class Controller;
 class FastRestart;
 class GuidePace;
 class Heartbeat;
+class InstallationCheck;
 class PacFetcher;
 class PairingGuide;
 class PlayerInfoGuide;
 class SerialGuide;
+class ResolutionRepair;
 class ScreenPower;
+class SsidScan;
 class SyncHttp;
 class SystemCommands;
 class VideoProcessStop;
@@ -96,6 +100,9 @@ public:
     bool verificationInstallation();
     // The planned system-update search time from a start time "hhmm".
     static QTime nextUpdateSearchTime(const QString &start, const QString &serial);
+    // Wi-Fi scan and access-point hand-off of the self-check; true once ended.
+    bool verificationListSSID();
+    bool verificationAccessPoint();
 
     // Command channel: the logic is the channel's, these keep their names
     // for the machines that call them.
@@ -130,6 +137,10 @@ public:
     API_SCREENSHOT_VIEW *screenshotView() const { return m_screenshotView; }
     RemoteCommandPoll &remoteCommands() { return m_remoteCommand; }
     ConfigPush &configPush() { return m_configPush; }
+    InstallationCheck *installationCheck() const { return m_installationCheck; }
+    ResolutionRepair *resolutionRepair() const { return m_resolutionRepair; }
+    SsidScan *ssidScan() const { return m_ssidScan; }
+    AccessPointHandOff *accessPointHandOff() const { return m_accessPoint; }
     TimerProcess *delay(int index) const;
     const SyncWindowLayout &layoutSizes() const { return m_layout; }
     int m_Largeur = 0;
@@ -298,6 +309,9 @@ private:
     QToolButton *newToolButton(const QString &text, const QString &icon);
     void checkSmallScreen();
     void keepOutput(QProcess *process, CommandOutput *output, const char *logPrefix);
+    // Starts a machine's process with its kept output emptied.
+    void startKept(QProcess *process, CommandOutput *output, const QString &program, const QStringList &arguments);
+    void wireChecks();
     void endOutput(CommandOutput *output, const char *logPrefix, int exitCode, QProcess::ExitStatus exitStatus);
     void startGuide();
     // The device as the command channel reports it.
@@ -398,6 +412,10 @@ private:
     SerialGuide *m_serialGuide = nullptr;
     PairingGuide *m_pairingGuide = nullptr;
     PlayerInfoGuide *m_playerInfoGuide = nullptr;
+    InstallationCheck *m_installationCheck = nullptr;
+    ResolutionRepair *m_resolutionRepair = nullptr;
+    SsidScan *m_ssidScan = nullptr;
+    AccessPointHandOff *m_accessPoint = nullptr;
 
     // Window state.
     quint8 m_setupOpen = 0;

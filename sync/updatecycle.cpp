@@ -522,6 +522,7 @@ void UpdateCycle::deviceCodeAndGuides()
     qDebug().noquote() << "m_MacAdress=" << m_mac;
     qDebug().noquote() << "m_Serial=" << m_serial;
     qDebug().noquote() << "m_Account=" << m_account;
+    call(hooks.startResolutionCheck);
     m_installedPlaylistName = getParamCrypt(QStringLiteral("PLAYLISTNAME"), playerFile());
 
     QString mac = m_mac;

@@ -71,6 +71,7 @@ public:
         std::function<void()> playerShown;         // set-up buttons hidden, black cover shown
         std::function<void(const QString &)> rotationMessage;
         std::function<void(const QString &)> sendWebSocketError;
+        std::function<void()> startResolutionCheck;
     } hooks;
 
     // Intervals and waits; tests shorten them.

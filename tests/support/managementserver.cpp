@@ -2,11 +2,16 @@
 
 #include "settingsfixture.h"
 
+#include <QBuffer>
 #include <QCryptographicHash>
+#include <QImage>
+#include <QRandomGenerator>
 #include <QDateTime>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QUrl>
+
+#include <cmath>
 
 namespace {
 const QByteArray kBase = "/zembo/";
@@ -227,4 +232,22 @@ TestHttpRoute ManagementServer::answerAssociation(const TestHttpRequest &request
     p.name = fields.value(QStringLiteral("name"));
     return TestHttpRoute::ok(json({{QStringLiteral("associationOK"), true}, {QStringLiteral("erreur"), QString()}}),
                              "application/json");
+}
+
+void ManagementServer::setSpeedTestPicture(int bytes)
+{
+    // Noise does not compress: a square of it is about as large as its pixels.
+    const int side = qMax(16, int(std::sqrt(bytes / 3.0)) + 1);
+    QImage picture(side, side, QImage::Format_RGB888);
+    QRandomGenerator noise(20240517);
+    for (int y = 0; y < side; ++y) {
+        uchar *row = picture.scanLine(y);
+        for (int x = 0; x < side * 3; ++x)
+            row[x] = uchar(noise.bounded(256));
+    }
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    picture.save(&buffer, "PNG");
+    setFile(speedTestPicture(), png);
 }

@@ -86,6 +86,10 @@ public:
     static const QByteArray serialPage;      // "/Plandeck/" (query page=getSerialNumber)
     static const QByteArray playerDataPage;  // "/Plandeck/modeles/GetDataPlayer.php"
     static const QByteArray associationPage; // "/Plandeck/modeles/AssocierPlayerDepuisExterieur.php"
+    // The production server's speed-test picture under "zembo/TESTVITESSE/"
+    // (a PNG of `bytes` or a little more: large enough for a measured speed).
+    void setSpeedTestPicture(int bytes = 600000);
+    static QString speedTestPicture() { return QStringLiteral("TESTVITESSE/TALVOPaysage-TestVitesse.png"); }
 
 private:
     TestHttpRoute answerCommand(const TestHttpRequest &request) const;
