@@ -245,7 +245,7 @@ void TestDemo::demoServerServesTheAccount()
     const QStringList described = demoMedia(accountFolder);
     QCOMPARE(QSet<QString>(served.cbegin(), served.cend()), QSet<QString>(described.cbegin(), described.cend()));
     QVERIFY(served.contains(QStringLiteral("VIDEO/demo.mp4")));
-    QVERIFY(get(m_domain + QStringLiteral("/zembo/TESTVITESSE/TALVOPaysage-TestVitesse.png")).size() > 500000);
+    QVERIFY(get(m_domain + QStringLiteral("zembo/TESTVITESSE/TALVOPaysage-TestVitesse.png")).size() > 500000);
 
     // A changed demo file: the next MD5 answer differs and a connected
     // device is told to check (CMD 1).

@@ -17,8 +17,6 @@
 
 namespace {
 
-const QString kSpeedPicture = QStringLiteral("TESTVITESSE/TALVOPaysage-TestVitesse.png");
-
 // Runs ffmpeg to make one file: written to a temporary name, renamed once whole.
 bool runFfmpeg(const QStringList &arguments, const QString &target, QString *error)
 {
@@ -42,12 +40,6 @@ bool runFfmpeg(const QStringList &arguments, const QString &target, QString *err
         return false;
     }
     return true;
-}
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
 } // namespace
@@ -75,8 +67,9 @@ bool DemoServer::start(const Options &options, QString *error)
 {
     m_options = options;
     m_options.workDir = QDir(options.workDir).absolutePath();
-    if (!prepareAccount(error) || !makeSpeedPicture(error))
+    if (!prepareAccount(error))
         return false;
+    m_server.setSpeedTestPicture();
     m_office = new DemoOffice(m_server, m_account.account(), this);
     m_office->m_pairAfterMs = options.pairAfterMs;
     connect(m_office, &DemoOffice::serialIssued, this, &DemoServer::publish);
@@ -131,24 +124,6 @@ bool DemoServer::makeVideo(QString *error)
         *error = QStringLiteral("cannot copy %1 to %2").arg(made, served);
         return false;
     }
-    return true;
-}
-
-bool DemoServer::makeSpeedPicture(QString *error)
-{
-    // Large enough (over 500000 bytes) for the device to measure a speed.
-    const QString made = m_options.workDir + QStringLiteral("/made/") + kSpeedPicture;
-    if (!QFileInfo::exists(made)
-        && !runFfmpeg({QStringLiteral("-f"), QStringLiteral("lavfi"), QStringLiteral("-i"),
-                       QStringLiteral("testsrc2=size=1280x720,noise=alls=60:allf=u"), QStringLiteral("-frames:v"),
-                       QStringLiteral("1"), QStringLiteral("-f"), QStringLiteral("image2"), QStringLiteral("-c:v"),
-                       QStringLiteral("png")},
-                      made, error))
-        return false;
-    const QByteArray bytes = readAll(made);
-    m_server.setFile(kSpeedPicture, bytes);
-    // The device asks for it below the production base, which ends with "/".
-    m_server.http().route("//zembo/" + kSpeedPicture.toLatin1(), TestHttpRoute::ok(bytes, "image/png"));
     return true;
 }
 

@@ -43,7 +43,6 @@ public:
 private:
     bool prepareAccount(QString *error);
     bool makeVideo(QString *error);
-    bool makeSpeedPicture(QString *error);
     bool writeDeviceFiles(QString *error) const;
     bool writeReadyFile(QString *error) const;
     void watchAccount();
