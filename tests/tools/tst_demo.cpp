@@ -1,8 +1,14 @@
 #include "channelcodec.h"
+#include "classversion.h"
+#include "fakebin.h"
+#include "fendra.h"
 #include "filechecksum.h"
+#include "makerconfig.h"
+#include "playerinfoguide.h"
 #include "paramstore.h"
 #include "settings.h"
 #include "tempdatadir.h"
+#include "updatecycle.h"
 
 #include <QDir>
 #include <QFile>
@@ -52,6 +58,22 @@ QStringList demoMedia(const QString &accountFolder)
         }
     }
     return media;
+}
+
+// Every medium of the account is in the player folder with the same MD5.
+bool holdsDemoSet(const QString &playerFolder, const QString &accountFolder)
+{
+    const QStringList media = demoMedia(accountFolder);
+    for (const QString &medium : media) {
+        if (fileChecksum(playerFolder + medium) != fileChecksum(accountFolder + QLatin1Char('/') + medium))
+            return false;
+    }
+    return !media.isEmpty();
+}
+
+QString md5Of(const QByteArray &bytes)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
 }
 
 // Replaces a medium by other bytes that still decode (data after the end of
@@ -107,9 +129,12 @@ class TestDemo : public QObject
 private slots:
     void cleanup();
     void demoServerServesTheAccount();
+    void syncWindowGetsTheDemo();
     void korvoRunsTheDemo();
 
 private:
+    // Starts the demo server; its ready file's addresses.
+    QJsonObject startServer(const QTemporaryDir &tmp, const QString &deviceData, const QString &pairAfter);
     QByteArray post(const QString &url, const QUrlQuery &form);
     QByteArray get(const QString &url);
     QString md5Answer(const QString &folder);
@@ -148,6 +173,22 @@ QByteArray TestDemo::get(const QString &url)
     return reply->error() == QNetworkReply::NoError ? reply->readAll() : QByteArray();
 }
 
+QJsonObject TestDemo::startServer(const QTemporaryDir &tmp, const QString &deviceData, const QString &pairAfter)
+{
+    const QString ready = tmp.filePath(QStringLiteral("ready.json"));
+    m_process = std::make_unique<QProcess>();
+    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
+    m_process->start(kBinaryDir + QStringLiteral("/tools/demo-server/korvo-demo-server"),
+                     {QStringLiteral("--work"), tmp.filePath(QStringLiteral("work")), QStringLiteral("--device-data"),
+                      deviceData, QStringLiteral("--ready-file"), ready, QStringLiteral("--pair-after"), pairAfter});
+    // The first start makes the demo video.
+    if (!QTest::qWaitFor([&] { return QFileInfo::exists(ready); }, 120000))
+        return QJsonObject();
+    const QJsonObject addresses = readJson(ready);
+    m_domain = addresses.value(QStringLiteral("http")).toString();
+    return addresses;
+}
+
 QString TestDemo::md5Answer(const QString &folder)
 {
     const QByteArray answer = get(m_domain + QStringLiteral("zembo/json_Cmd.php?Cmd_Php=GET_MD5&PathDir=")
@@ -163,16 +204,7 @@ void TestDemo::demoServerServesTheAccount()
 {
     QTemporaryDir tmp;
     QVERIFY(tmp.isValid());
-    const QString ready = tmp.filePath(QStringLiteral("ready.json"));
-    m_process = std::make_unique<QProcess>();
-    m_process->setProcessChannelMode(QProcess::ForwardedChannels);
-    m_process->start(kBinaryDir + QStringLiteral("/tools/demo-server/korvo-demo-server"),
-                     {QStringLiteral("--work"), tmp.filePath(QStringLiteral("work")), QStringLiteral("--device-data"),
-                      tmp.filePath(QStringLiteral("device")), QStringLiteral("--ready-file"), ready,
-                      QStringLiteral("--pair-after"), QStringLiteral("0")});
-    QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 120000);
-    const QJsonObject addresses = readJson(ready);
-    m_domain = addresses.value(QStringLiteral("http")).toString();
+    const QJsonObject addresses = startServer(tmp, tmp.filePath(QStringLiteral("device")), QStringLiteral("0"));
     const QString webSocket = addresses.value(QStringLiteral("websocket")).toString();
     const QString account = addresses.value(QStringLiteral("account")).toString();
     const QString accountFolder = addresses.value(QStringLiteral("accountFolder")).toString();
@@ -267,6 +299,45 @@ void TestDemo::demoServerServesTheAccount()
     QVERIFY(md5Answer(QStringLiteral("qo_%1/%2/").arg(account, playlists.first())) != before);
 }
 
+// The synchronisation window of a new device (no box file), with the maker
+// file the demo server writes: it gets a serial, is paired, syncs the demo
+// set, and takes a changed file after the server's CMD 1.
+void TestDemo::syncWindowGetsTheDemo()
+{
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+    TempDataDir device(QStringLiteral("ubuntu"));
+    QTemporaryDir tmp;
+    QVERIFY(tmp.isValid());
+    const QJsonObject addresses = startServer(tmp, device.dataDir(), QStringLiteral("1"));
+    QVERIFY(!addresses.isEmpty());
+    const QString accountFolder = addresses.value(QStringLiteral("accountFolder")).toString();
+    loadMakerConfig();
+    QCOMPARE(classVersion::NomDeDomaine(), m_domain);
+
+    FENDRA window;
+    UpdateCycle &cycle = window.cycle();
+    cycle.m_tickMs = 20;
+    cycle.m_fastTickMs = 1;
+    cycle.m_playerStartDelayMs = 0;
+    cycle.m_shortCodeTicks = 0;
+    window.guideTimer()->setInterval(20);
+    window.playerInfoGuide()->m_answerWaitMs = 500;
+    // The channel opens once the device has its account: at the next retry.
+    window.reconnectTimer()->setInterval(2000);
+    const QString player = device.dataDir() + QStringLiteral("VARNELLE/");
+    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, accountFolder), 120000);
+    QCOMPARE(getParamCrypt(QStringLiteral("ACCOUNT"), QStringLiteral("DATA/BOX.orvik")),
+             addresses.value(QStringLiteral("account")).toString());
+    QTRY_COMPARE_WITH_TIMEOUT(cycle.m_webSocketUp, 1, 30000);
+
+    // Checks now come only from the server.
+    const QString medium = demoMedia(accountFolder).first();
+    const QByteArray changed = changeMedium(accountFolder + QLatin1Char('/') + medium);
+    QVERIFY(!changed.isEmpty());
+    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), md5Of(changed), 60000);
+    QVERIFY(holdsDemoSet(player, accountFolder));
+}
+
 // scripts/run's own path for a bounded time: Korvo gets a serial, pairs, syncs
 // the demo set, takes a changed file after the server's CMD 1, and its
 // screen shows every zone.
@@ -296,26 +367,15 @@ void TestDemo::korvoRunsTheDemo()
     QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(ready), 120000);
     const QString accountFolder = readJson(ready).value(QStringLiteral("accountFolder")).toString();
     const QString player = demo + QStringLiteral("/data/VARNELLE/");
-    const QStringList media = demoMedia(accountFolder);
-    QVERIFY(!media.isEmpty());
-    const auto synced = [&] {
-        for (const QString &medium : media) {
-            if (fileChecksum(player + medium) != fileChecksum(accountFolder + QLatin1Char('/') + medium))
-                return false;
-        }
-        return true;
-    };
     // Serial, short code, pairing, then the first check and its downloads.
-    QTRY_VERIFY_WITH_TIMEOUT(synced(), 300000);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, accountFolder), 300000);
     QVERIFY(QFileInfo::exists(player + QStringLiteral("DATA/PLAYER.orvik")));
 
     // A changed demo file arrives after the server's CMD 1.
-    const QString medium = media.first();
+    const QString medium = demoMedia(accountFolder).first();
     const QByteArray changed = changeMedium(accountFolder + QLatin1Char('/') + medium);
     QVERIFY(!changed.isEmpty());
-    QTRY_VERIFY_WITH_TIMEOUT(fileChecksum(player + medium)
-                                 == QString::fromLatin1(QCryptographicHash::hash(changed, QCryptographicHash::Md5).toHex().toUpper()),
-                             120000);
+    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), md5Of(changed), 120000);
     QFile serverLog(demo + QStringLiteral("/server.log"));
     QVERIFY(serverLog.open(QIODevice::ReadOnly));
     QVERIFY(serverLog.readAll().contains("CMD 1 sent to 1 device(s)"));
