@@ -667,6 +667,8 @@ void TestProvisioning::newDeviceEndToEnd()
     KORVO_REQUIRE_FAKE_PROGRAMS();
     classVersion::NOMCOMPTEASSOCIATION = QStringLiteral("DEMO");
     m_server->setNextSerial(41);
+    // The installation self-check measures the line against this picture.
+    m_server->setSpeedTestPicture();
     DialogDriver dialogs;
     dialogs.typeAndConfirm(QStringLiteral("Hall"));
     dialogs.typeAndConfirm(QStringLiteral("Ecran-Entree"));
