@@ -25,7 +25,6 @@
 #include <QTimer>
 
 #include <cstdlib>
-#include <unistd.h>
 
 namespace {
 
@@ -88,7 +87,7 @@ quint16 localServerPort()
 
 Zembo::Zembo(QWidget *parent)
     : QWidget(parent)
-    , m_exit([] { ::_exit(0); })
+    , m_exit([] { std::_Exit(0); }) // at once: no event-loop exit, no destructors
 {
     qDebug() << "Zembo";
     connect(this, &Zembo::resizeEvent, this, &Zembo::updateScreens);
