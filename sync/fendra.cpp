@@ -185,7 +185,14 @@ FENDRA::FENDRA(QWidget *parent)
     getDateTimeHttp();
 }
 
-FENDRA::~FENDRA() = default;
+FENDRA::~FENDRA()
+{
+    // A probe still running is killed when QObject deletes this object's
+    // children, after its members are gone: its finished signal must no
+    // longer reach this object's slots.
+    for (QProcess *process : findChildren<QProcess *>(QString(), Qt::FindDirectChildrenOnly))
+        process->disconnect(this);
+}
 
 QToolButton *FENDRA::newToolButton(const QString &text, const QString &icon)
 {

@@ -105,7 +105,8 @@ void TestKioskPointer::movementsBecomePositionsAndClicks()
     watch.startWatch();
 
     // The first reading is only remembered; the last one repeats unchanged.
-    QTRY_VERIFY(bin.calls().size() >= readings.size() + 3);
+    // Each reading is a program run: bounded for a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(bin.calls().size() >= readings.size() + 3, 30000);
     QCOMPARE(positions.size(), 2);
     QCOMPARE(positions.at(0), (QList<QVariant>{readings.at(1).x(), readings.at(1).y()}));
     QCOMPARE(positions.at(1), (QList<QVariant>{readings.at(2).x(), readings.at(2).y()}));

@@ -30,6 +30,10 @@ private:
 
 namespace {
 
+// Each probe is a separate program: on a busy machine (or under the
+// sanitizers) a round takes seconds, so the waits are bounded generously.
+constexpr int kProbeWaitMs = 30000;
+
 QString printing(const char *text)
 {
     return QStringLiteral("cat <<'OUT'\n%1OUT\n").arg(QLatin1String(text));
@@ -70,11 +74,11 @@ void TestApiSensor::raspberryProbesFillTheTexts()
     sensor.fastTimer()->setInterval(10);
 
     // The probes run side by side and end in any order.
-    QTRY_COMPARE(sensor.lsof(), QString("150001"));
-    QTRY_COMPARE(sensor.temp(), QString("51.0"));
-    QTRY_COMPARE(sensor.disk(), QString("7324564-30479332"));
-    QTRY_COMPARE(sensor.usb(), QString("Huawei"));
-    QTRY_COMPARE(sensor.ram(), QString("3611760-3885420"));
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.lsof(), QString("150001"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.temp(), QString("51.0"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.disk(), QString("7324564-30479332"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.usb(), QString("Huawei"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.ram(), QString("3611760-3885420"), kProbeWaitMs);
     QCOMPARE(lsofChanged.count(), 1);
     // After the first round only the slow timer drives the probes.
     QVERIFY(!sensor.fastTimer()->isActive());
@@ -118,22 +122,24 @@ void TestApiSensor::missingProbesKeepTheirRule()
     FakePrograms::writeScript(m_device->systemFile("/usr/bin/lsof"), "lsof", "printf 'a\\nb\\n'\n");
     API_SENSOR sensor;
     sensor.fastTimer()->setInterval(10);
-    QTRY_COMPARE(sensor.lsof(), QString("2"));
-    QTRY_COMPARE(sensor.ram(), QString("150-200"));
-    QTRY_COMPARE(sensor.disk(), QString("40-100"));
-    QTRY_COMPARE(sensor.usb(), QString("Huawei"));
-    QTRY_COMPARE(sensor.temp(), QString("47.2"));
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.lsof(), QString("2"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.ram(), QString("150-200"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.disk(), QString("40-100"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.usb(), QString("Huawei"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.temp(), QString("47.2"), kProbeWaitMs);
 
     // Second round: every probe now fails.
     for (const char *name : {"vcgencmd", "df", "lsusb", "free"})
         m_fakes->addScript(name, "echo broken; exit 1\n");
     FakePrograms::writeScript(m_device->systemFile("/usr/bin/lsof"), "lsof", "printf 'x\\n'\n");
     sensor.slowTimer()->setInterval(10);
-    QTRY_COMPARE(sensor.lsof(), QString("1"));
-    QTRY_COMPARE(sensor.usb(), QString());
-    QTRY_COMPARE(sensor.ram(), QString());
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.lsof(), QString("1"), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.usb(), QString(), kProbeWaitMs);
+    QTRY_COMPARE_WITH_TIMEOUT(sensor.ram(), QString(), kProbeWaitMs);
     // The temperature and disk probes of the second round have run too.
-    QTRY_VERIFY(m_log->calls().count("vcgencmd measure_temp") >= 2 && m_log->calls().count("df ") >= 2);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->calls().count("vcgencmd measure_temp") >= 2
+                                 && m_log->calls().count("df ") >= 2,
+                             kProbeWaitMs);
     auto allEnded = [&sensor] {
         const QList<QProcess *> probes = sensor.findChildren<QProcess *>();
         return !probes.isEmpty() && std::all_of(probes.cbegin(), probes.cend(), [](const QProcess *p) {
@@ -142,7 +148,7 @@ void TestApiSensor::missingProbesKeepTheirRule()
     };
     // No new round starts while the last probes end.
     sensor.slowTimer()->stop();
-    QTRY_VERIFY(allEnded());
+    QTRY_VERIFY_WITH_TIMEOUT(allEnded(), kProbeWaitMs);
     QCOMPARE(sensor.temp(), QString("47.2"));
     QCOMPARE(sensor.disk(), QString("40-100"));
     QCOMPARE(sensor.usb(), QString());
