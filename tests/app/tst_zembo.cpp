@@ -560,7 +560,8 @@ void TestZembo::eventFilterSignals()
     QVERIFY(click.isEmpty());
     QVERIFY(m_window->clickTimer()->isActive());
     QTRY_COMPARE(click.count(), 1);
-    QTest::qWait(150);
+    // The single-shot timer has fired and nothing restarted it: no second click can follow.
+    QVERIFY(!m_window->clickTimer()->isActive());
     QCOMPARE(click.count(), 1);
 
     QTouchEvent update(QEvent::TouchUpdate);
