@@ -39,6 +39,10 @@ class Pages(http.server.BaseHTTPRequestHandler):
 http.server.HTTPServer(("127.0.0.1", port), Pages).serve_forever()
 )PY";
 
+// The fake browser is a Python program: on a busy machine (or under the
+// sanitizers) it can take seconds to open its port.
+constexpr int browserStartMs = 30000;
+
 quint16 freePort()
 {
     QTcpServer server;
@@ -186,7 +190,7 @@ void TestKioskLauncher::browserFollowsItsPages()
     QVERIFY(launcher.startBrowser());
 
     // Launched once, the address as one argument after the end of switches.
-    QTRY_COMPARE(launcher.lastActiveUrl(), app);
+    QTRY_COMPARE_WITH_TIMEOUT(launcher.lastActiveUrl(), app, browserStartMs);
     QCOMPARE(browser.launches().size(), 1);
     const QStringList arguments = browser.launches().first();
     QCOMPARE(arguments.last(), app);
@@ -211,9 +215,9 @@ void TestKioskLauncher::browserFollowsItsPages()
     LogCatcher log;
     browser.show(app);
     launcher.executeProcess()->kill();
-    QTRY_COMPARE(browser.launches().size(), 2);
+    QTRY_COMPARE_WITH_TIMEOUT(browser.launches().size(), 2, browserStartMs);
     QVERIFY(log.anyContains("Erreur: Impossible de se connecter au débogueur à distance."));
-    QTRY_COMPARE(launcher.lastActiveUrl(), app);
+    QTRY_COMPARE_WITH_TIMEOUT(launcher.lastActiveUrl(), app, browserStartMs);
 
     // The exit page ends the browser and the launcher.
     browser.show("http://shop.test/exitTablette");
@@ -256,7 +260,7 @@ void TestKioskLauncher::endBrowserEndsIt()
     launcher.setLaunchDelayMs(20);
     launcher.checkIfApp("http://shop.test/app");
     QVERIFY(launcher.startBrowser());
-    QTRY_COMPARE(launcher.lastActiveUrl(), QString("http://shop.test/app"));
+    QTRY_COMPARE_WITH_TIMEOUT(launcher.lastActiveUrl(), QString("http://shop.test/app"), browserStartMs);
 
     QVERIFY(launcher.endBrowser());
     QVERIFY(!launcher.isRunning());

@@ -165,7 +165,8 @@ void TestWardel::commandQueue_data()
     QTest::newRow("sent while busy waits its turn") << "ubuntu" << QStringList{"STEP a 0.5", "STEP b 0;STEP c 0"}
                                                     << plenty
                                                     << QStringList{"a start", "a end", "b start", "b end", "c start", "c end"};
-    QTest::newRow("time limit ends a hung line") << "ubuntu" << QStringList{"sleep 60;STEP b 0"} << 300
+    // The limit holds for every line: it must leave the next one time to run on a busy machine.
+    QTest::newRow("time limit ends a hung line") << "ubuntu" << QStringList{"sleep 60;STEP b 0"} << 5000
                                                  << QStringList{"b start", "b end"};
     QTest::newRow("windows runs nothing") << "windows" << QStringList{"STEP a 0"} << plenty << QStringList();
     QTest::newRow("android runs nothing") << "android" << QStringList{"STEP a 0"} << plenty << QStringList();

@@ -114,11 +114,18 @@ void runIdleBody(WARDEL &wardel)
 }
 
 // The test ticks both machines itself: the main one is brought to idle, the
-// remote one fetches as soon as it may.
+// remote one fetches as soon as it may. The search time is planned from
+// 10:00 and can fall on that very minute; the clock then goes back to 08:00 so
+// that no update search takes the main machine away from idle.
 void tickByHand(WARDEL &wardel)
 {
     wardel.setTimerIntervals(3600000, 3600000, 3600000);
     wardel.setRemoteCommandPeriod(0);
+    korvo::setClock(QDateTime(QDate(2024, 3, 9), QTime(10, 0)), true);
+    for (int i = 0; wardel.mainStep() != 90 && i < 10; ++i)
+        tickMain(wardel);
+    QVERIFY(wardel.plannedSearchTime() >= QTime(10, 0));
+    korvo::setClock(QDateTime(QDate(2024, 3, 9), QTime(8, 0)), true);
     runIdleBody(wardel);
     QCOMPARE(wardel.mainStep(), 91);
 }

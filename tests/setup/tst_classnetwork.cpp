@@ -435,7 +435,8 @@ void TestClassNetwork::wifiTest()
     QVERIFY(button->isEnabled());
     QCOMPARE(page->chosenInterface(), interface);
     QVERIFY(QFile::exists(etc(QStringLiteral("/etc/wpa_supplicant/wpa_supplicant-") + interface + ".conf")));
-    QVERIFY(m_fakes->calls().contains(QStringLiteral("sudo wpa_cli -i ") + interface + QStringLiteral(" reconfigure")));
+    // With a short limit the check can end before the started program has run.
+    QTRY_VERIFY(m_fakes->calls().contains(QStringLiteral("sudo wpa_cli -i ") + interface + QStringLiteral(" reconfigure")));
     // The status is asked only after a confirmed reconfiguration.
     const QString status = QStringLiteral("sudo wpa_cli -i ") + interface + QStringLiteral(" status");
     if (wpaCli.startsWith("OK"))

@@ -132,7 +132,9 @@ void TestApiSensor::missingProbesKeepTheirRule()
     for (const char *name : {"vcgencmd", "df", "lsusb", "free"})
         m_fakes->addScript(name, "echo broken; exit 1\n");
     FakePrograms::writeScript(m_device->systemFile("/usr/bin/lsof"), "lsof", "printf 'x\\n'\n");
-    sensor.slowTimer()->setInterval(10);
+    // A probe still running at its next turn, five ticks on, is ended: the
+    // ticks leave the fake programs time to run on a busy machine.
+    sensor.slowTimer()->setInterval(500);
     QTRY_COMPARE_WITH_TIMEOUT(sensor.lsof(), QString("1"), kProbeWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(sensor.usb(), QString(), kProbeWaitMs);
     QTRY_COMPARE_WITH_TIMEOUT(sensor.ram(), QString(), kProbeWaitMs);

@@ -19,7 +19,6 @@
 
 #include <QDate>
 #include <QLineEdit>
-#include <QQuickWindow>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QTimer>
@@ -110,7 +109,6 @@ class TestProvisioning : public QObject
 {
     Q_OBJECT
 private slots:
-    void initTestCase() { QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software); }
     void init();
     void cleanup();
 

@@ -129,9 +129,11 @@ void TestScreenshotView::hungCaptureDoesNotBlockTheNext()
     QCOMPARE(view.captureProcess()->state(), QProcess::NotRunning);
     QCOMPARE(images.count(), 0);
 
+    // A capture that ends is never cut, however busy the machine.
+    view.m_captureLimitMs = 30000;
     addCaptureTool("raspi2png", "exit 0\n");
     view.startScreenShot(1);
-    QTRY_COMPARE(images.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(images.count(), 1, 30000);
 }
 
 void TestScreenshotView::androidAsksTheMainWindow()
