@@ -61,7 +61,8 @@ bool refuseKeyValue(const char *function, const QString &key, const QString &val
         logLineBreakRefused(function, key);
         return true;
     }
-    if (key.contains(kFingerprint) || value.contains(kFingerprint)) {
+    // The stored line is key="value": a key ending in EMPREINTE makes the marker with its "=".
+    if ((key + QLatin1Char('=')).contains(kFingerprint) || value.contains(kFingerprint)) {
         log(QLatin1String(function) + QStringLiteral(": EMPREINTE= refusée, BALISE:") + key);
         return true;
     }

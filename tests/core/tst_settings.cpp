@@ -499,6 +499,8 @@ void TestSettings::fingerprintMarkerRefused_data()
         QTest::newRow(w + ": in value") << writer << "A" << "x\"EMPREINTE=\"secret";
         QTest::newRow(w + ": whole value") << writer << "A" << "EMPREINTE=";
         QTest::newRow(w + ": in key") << writer << "EMPREINTE=" << "1";
+        // The line's own "=" completes the marker.
+        QTest::newRow(w + ": key ending the marker") << writer << "ZK2EMPREINTE" << "x";
     }
 }
 
