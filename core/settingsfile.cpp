@@ -61,8 +61,10 @@ bool refuseKeyValue(const char *function, const QString &key, const QString &val
         logLineBreakRefused(function, key);
         return true;
     }
-    // The stored line is key="value": a key ending in EMPREINTE makes the marker with its "=".
-    if ((key + QLatin1Char('=')).contains(kFingerprint) || value.contains(kFingerprint)) {
+    // The stored line is key="value": a key ending in EMPREINTE makes the
+    // marker with its "=". EMPREINTE itself is a table's own fingerprint entry.
+    const bool keyMakesMarker = key != QLatin1String("EMPREINTE") && (key + QLatin1Char('=')).contains(kFingerprint);
+    if (keyMakesMarker || value.contains(kFingerprint)) {
         log(QLatin1String(function) + QStringLiteral(": EMPREINTE= refusée, BALISE:") + key);
         return true;
     }
