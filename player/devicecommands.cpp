@@ -25,7 +25,7 @@ void DeviceCommands::setAlpha(int alpha)
 {
     const QStringList arguments{QStringLiteral("setalpha"), QString::number(alpha)};
     playertext::log(QStringLiteral("slotActions-->") + commandLine(devicepaths::dbusControl, arguments));
-    if (m_alpha->state() != QProcess::NotRunning && !m_alpha->waitForFinished(500)) {
+    if (m_alpha->state() != QProcess::NotRunning && !m_alpha->waitForFinished(m_alphaWaitMs)) {
         // A stuck previous call must not swallow the new alpha.
         m_alpha->kill();
         m_alpha->waitForFinished(100);

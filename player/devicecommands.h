@@ -37,8 +37,12 @@ public:
     // Program path actually started for an installation path.
     static QString installedProgram(const QString &path);
 
+    // How long a previous alpha call may still run before it counts as stuck.
+    void setAlphaWaitMs(int ms) { m_alphaWaitMs = ms; }
+
 private:
     QProcess *m_alpha;
+    int m_alphaWaitMs = 500;
 };
 
 // Volume as dbuscontrol.sh takes it: volume / 100 with two decimals.

@@ -172,6 +172,8 @@ void TestMediaProcesses::deviceActions()
     QProcess alpha, kill, flame;
     QTimer flameTimer;
     DeviceCommands commands(&alpha);
+    // Every alpha call of the table is recorded, however slowly the fake runs.
+    commands.setAlphaWaitMs(30000);
     FlameScripts flames(&kill, &flame, &flameTimer, &commands, [] { return 100; });
     DeviceActions device(&commands, &flames);
     QSignalSpy sent(&device, &DeviceActions::signalNewOlfactif);
