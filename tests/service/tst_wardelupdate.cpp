@@ -6,6 +6,7 @@
 #include "tararchive.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
+#include "tickuntil.h"
 #include "wardel.h"
 #include "wardeltestkit.h"
 
@@ -93,12 +94,12 @@ void startSearch(WARDEL &wardel)
 // the step reached.
 int runSearchUntil(WARDEL &wardel, const QList<int> &ends)
 {
-    QElapsedTimer clock;
-    clock.start();
-    while (!ends.contains(wardel.mainStep()) && clock.elapsed() < 60000) {
+    tickUntil([&] {
+        if (ends.contains(wardel.mainStep()))
+            return true;
         tickMain(wardel);
-        QTest::qWait(5);
-    }
+        return false;
+    }, 60000);
     return wardel.mainStep();
 }
 

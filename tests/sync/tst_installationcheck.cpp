@@ -4,6 +4,7 @@
 #include "installationcheck.h"
 #include "managementserver.h"
 #include "tempdatadir.h"
+#include "tickuntil.h"
 #include "transferflags.h"
 
 #include <QProcess>
@@ -78,27 +79,14 @@ struct Harness {
         }
     }
     // Calls the check until it reaches `step` or answers true.
-    bool runTo(int step, int limitMs = 10000)
+    bool runTo(int step)
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (check.step() != step && clock.elapsed() < limitMs) {
-            if (check.verificationInstallation())
-                return check.step() == step;
-            QTest::qWait(5);
-        }
+        tickUntil([&] { return check.step() == step || check.verificationInstallation(); });
         return check.step() == step;
     }
-    bool finish(int limitMs = 10000)
+    bool finish()
     {
-        QElapsedTimer clock;
-        clock.start();
-        while (clock.elapsed() < limitMs) {
-            if (check.verificationInstallation())
-                return true;
-            QTest::qWait(5);
-        }
-        return false;
+        return tickUntil([&] { return check.verificationInstallation(); });
     }
 };
 
@@ -213,7 +201,7 @@ void TestInstallationCheck::speedTestAgainstTheProductionServer()
     };
     h.check.hooks.downloadFlag = [&flags] { return flags.m_FLAG_FichierTelecharge; };
     h.check.hooks.downloadSpeed = [&flags] { return flags.m_FLAG_VitesseFichier; };
-    QVERIFY(h.runTo(7, 30000));
+    QVERIFY(h.runTo(7));
     QCOMPARE(server.requests(ManagementServer::speedTestPicture()).size(), 1);
     QVERIFY(QFile::exists(m_dir->dataFile(QStringLiteral("FENDRA/TALVOPaysage-TestVitesse.png"))));
     QVERIFY(flags.m_FLAG_VitesseFichier > 0);

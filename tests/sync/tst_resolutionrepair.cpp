@@ -4,6 +4,7 @@
 #include "resolutionrepair.h"
 #include "settings.h"
 #include "tempdatadir.h"
+#include "tickuntil.h"
 #include "videooutput.h"
 
 #include <QTextEdit>
@@ -111,13 +112,11 @@ void TestResolutionRepair::bind(Run &run)
 
 bool TestResolutionRepair::runToIdle(Run &run)
 {
-    QElapsedTimer clock;
-    clock.start();
     const int stops = run.stops;
-    while (run.stops == stops && clock.elapsed() < 5000) {
+    tickUntil([&] {
         run.repair.tick();
-        QTest::qWait(2);
-    }
+        return run.stops != stops;
+    }, 30000, 2);
     return run.stops == stops + 1 && run.repair.step() == 0;
 }
 

@@ -8,6 +8,7 @@
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testhttpserver.h"
+#include "tickuntil.h"
 #include "transferflags.h"
 #include "updatecycle.h"
 
@@ -15,7 +16,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QProcess>
 #include <QtTest>
 
@@ -103,15 +103,14 @@ public:
     int runUntil(int from, const QList<int> &ends, const std::function<void(int)> &atStep = {})
     {
         int step = from;
-        QElapsedTimer clock;
-        clock.start();
-        while (!ends.contains(step) && clock.elapsed() < 60000) {
+        tickUntil([&] {
+            if (ends.contains(step))
+                return true;
             if (atStep)
                 atStep(step);
             step = steps.run(step);
-            if (!ends.contains(step))
-                QTest::qWait(2);
-        }
+            return ends.contains(step);
+        }, 60000, 2);
         return step;
     }
 

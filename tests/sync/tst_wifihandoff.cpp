@@ -4,6 +4,7 @@
 #include "fendra.h"
 #include "settings.h"
 #include "tempdatadir.h"
+#include "tickuntil.h"
 #include "wifihandoff.h"
 
 #include <QFileInfo>
@@ -20,20 +21,6 @@ const QByteArray scanOutput = "                    ESSID:\"Boutique\"\n"
                               "                    ESSID:\"\"\n"
                               "                    ESSID:\"Boutique\"\n"
                               "                    ESSID:\"Caf\\xC3\\xA9\"\n";
-
-// Calls `step` until it answers true.
-template <typename F>
-bool until(F step, int limitMs = 10000)
-{
-    QElapsedTimer clock;
-    clock.start();
-    while (clock.elapsed() < limitMs) {
-        if (step())
-            return true;
-        QTest::qWait(5);
-    }
-    return false;
-}
 
 // The scans among the window's other outside calls (its probes).
 QStringList scans(const FakeBin &fake)
@@ -137,7 +124,7 @@ void TestWifiHandOff::scanThroughTheWindow()
     FENDRA window;
     window.configurationTimer()->stop();
     QSignalSpy list(&window, &FENDRA::signalListSsid);
-    QVERIFY(until([&] { return window.verificationListSSID(); }));
+    QVERIFY(tickUntil([&] { return window.verificationListSSID(); }));
     QCOMPARE(list.size(), 1);
     QCOMPARE(list.first().first().toStringList(),
              (QStringList{QStringLiteral("Boutique"), QStringLiteral("Reserve 5G"), QStringLiteral("Café")}));
@@ -157,7 +144,7 @@ void TestWifiHandOff::scanRetriesOnceWhenTheInterfaceCannotScan()
     window.configurationTimer()->stop();
     QSignalSpy list(&window, &FENDRA::signalListSsid);
     int calls = 0;
-    QVERIFY(until([&] {
+    QVERIFY(tickUntil([&] {
         ++calls;
         return window.verificationListSSID();
     }));
@@ -167,7 +154,7 @@ void TestWifiHandOff::scanRetriesOnceWhenTheInterfaceCannotScan()
     fake.clear();
     fake.addProgram(QStringLiteral("sudo"), "#!/bin/sh\nprintf '%s\\n' \"sudo $*\" >> \"$KORVO_FAKEBIN_LOG\"\nexec sleep 3\n");
     window.ssidScan()->m_limitMs = 300;
-    QVERIFY(until([&] { return window.verificationListSSID(); }));
+    QVERIFY(tickUntil([&] { return window.verificationListSSID(); }));
     QTRY_COMPARE(scans(fake).size(), 1);
     QVERIFY(list.isEmpty());
 }
@@ -231,7 +218,7 @@ void TestWifiHandOff::accessPointSequence()
     QVERIFY(QFileInfo::exists(h.machine.qrPicture()));
     // The companion service takes the command.
     QVERIFY(companion::setCommand(QStringLiteral("0")));
-    QVERIFY(until([&] { return h.machine.verificationAccessPoint(); }));
+    QVERIFY(tickUntil([&] { return h.machine.verificationAccessPoint(); }));
     QCOMPARE(h.html, QStringLiteral("<p>avant</p>"));
     QCOMPARE(companion::pendingCommand(), closes ? QStringLiteral("STOP ACCESSPOINT") : QStringLiteral("0"));
     QCOMPARE(h.welcome, closes ? QStringLiteral("Loading...") : QString());
@@ -259,7 +246,7 @@ void TestWifiHandOff::requestWaitsForThePendingCommand()
     h.machine.reset();
     QVERIFY(companion::setCommand(QStringLiteral("sudo reboot")));
     h.machine.m_showMs = 20;
-    QVERIFY(until([&] { return h.machine.verificationAccessPoint(); }));
+    QVERIFY(tickUntil([&] { return h.machine.verificationAccessPoint(); }));
     QCOMPARE(companion::pendingCommand(), QStringLiteral("sudo reboot"));
     QVERIFY(h.machine.waitingRequest().isEmpty());
 }
