@@ -7,6 +7,7 @@
 #include "tempdatadir.h"
 #include "testhttpserver.h"
 #include "tickuntil.h"
+#include "updatedescriptor.h"
 #include "wardel.h"
 #include "wardeltestkit.h"
 
@@ -47,10 +48,7 @@ struct UpdateDevice
     // The descriptor of one entry for every serial.
     void serveDescriptor(const QString &version, const QString &checksum, const QString &link)
     {
-        QVERIFY(writeParamFileCrypt({{"MINDEX", "MSERIAL1", "MVERSION1", "MBRAND1", "MCS1", "MLINKINFO1",
-                                      "MLINKINFOTXT1", "MLINK1"},
-                                     {"1", "ALL", version, "TALVO", checksum, "", "", link}},
-                                    QStringLiteral("served.qo")));
+        QVERIFY(writeParamFileCrypt(updateDescriptor({"ALL"}, version, checksum, link), QStringLiteral("served.qo")));
         server.route("/zembo/UPDATE_SYST_UBUNTU/update.qo",
                      TestHttpRoute::ok(TempDataDir::readFile(tmp.dataDir() + QStringLiteral("served.qo"))));
     }

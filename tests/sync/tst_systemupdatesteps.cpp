@@ -9,6 +9,7 @@
 #include "testca.h"
 #include "testhttpserver.h"
 #include "tickuntil.h"
+#include "updatedescriptor.h"
 #include "transferflags.h"
 #include "updatecycle.h"
 
@@ -67,17 +68,7 @@ public:
     void serveDescriptor(const QStringList &serials, const QString &version, const QString &checksum,
                          const QString &link, const QString &infoLink = QString())
     {
-        QList<QStringList> table{{"MINDEX"}, {QString::number(serials.size())}};
-        for (int i = 0; i < serials.size(); ++i) {
-            const QString n = QString::number(i + 1);
-            const QStringList keys{"MSERIAL", "MVERSION", "MBRAND", "MCS", "MLINKINFO", "MLINKINFOTXT", "MLINK"};
-            const QStringList values{serials.at(i), version, "TALVO", checksum, infoLink, "", link};
-            for (int k = 0; k < keys.size(); ++k) {
-                table[0] << keys.at(k) + n;
-                table[1] << values.at(k);
-            }
-        }
-        QVERIFY(writeParamFileCrypt(table, QStringLiteral("served.qo")));
+        QVERIFY(writeParamFileCrypt(updateDescriptor(serials, version, checksum, link, infoLink), QStringLiteral("served.qo")));
         server.route("/zembo/UPDATE_SYST_UBUNTU/update.qo",
                      TestHttpRoute::ok(TempDataDir::readFile(tmp.dataDir() + QStringLiteral("served.qo"))));
     }
