@@ -3,9 +3,17 @@
 #include <QByteArray>
 #include <QFile>
 #include <QString>
+#include <QtGlobal>
 
-// What the benchmarks share: test files of a known size and the peak memory.
+// What the benchmarks share: test files of a known size, the peak memory and
+// a silent log.
 namespace bench {
+
+// The code under measure logs nothing to the console (a device does not either).
+inline void silenceLogs()
+{
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+}
 
 // A file of `bytes` bytes in 1 MiB blocks that differ from each other; files
 // with different seeds differ too.

@@ -17,6 +17,7 @@
 // ended) and over the following seconds (the drift between corrections).
 //
 // Run: xvfb-run -a -s "-screen 0 1920x1080x24" build/bench/lan-sync/bench_lan_sync [rounds] [port]
+#include "../benchfiles.h"
 #include "classtcpserver.h"
 #include "classversion.h"
 #include "listnetworkdevices.h"
@@ -195,7 +196,7 @@ int main(int argc, char **argv)
     const quint16 port = argc > 2 ? QString::fromLocal8Bit(argv[2]).toUShort() : 41234;
     benchClock().start();
     // The devices' own log lines would drown the figures.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext &, const QString &) {});
+    bench::silenceLogs();
     const QString clip = folder.path() + QStringLiteral("/clip.mp4");
     QProcess ffmpeg;
     ffmpeg.start(QStringLiteral("ffmpeg"),

@@ -32,8 +32,6 @@ namespace {
 const QString kAccount = QStringLiteral("ACME");
 const QString kSerial = QStringLiteral("K100");
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 using bench::peakRssKb;
 using bench::writePatternFile;
 
@@ -84,7 +82,7 @@ int main(int argc, char **argv)
     // The start of the update cycle runs system tools (sudo, kill...): the test kit's fakes stand in.
     qputenv("PATH", FakeBin::folder().toLocal8Bit() + ':' + qgetenv("PATH"));
     QApplication app(argc, argv);
-    qInstallMessageHandler(quiet);
+    bench::silenceLogs();
     const auto argument = [&](int i, qint64 fallback) { return argc > i ? QByteArray(argv[i]).toLongLong() : fallback; };
     const int fileCount = int(qMax<qint64>(1, argument(1, 200)));
     const qint64 totalMb = argument(2, 500);

@@ -30,8 +30,6 @@
 
 namespace {
 
-void quiet(QtMsgType, const QMessageLogContext &, const QString &) {}
-
 using bench::peakRssKb;
 using bench::writePatternFile;
 
@@ -156,7 +154,7 @@ int main(int argc, char **argv)
         return serve(QString::fromLocal8Bit(argv[2]));
     }
     QCoreApplication app(argc, argv);
-    qInstallMessageHandler(quiet); // the device logs nothing to the console either
+    bench::silenceLogs();
     const auto argument = [&](int i, qint64 fallback) { return argc > i ? QByteArray(argv[i]).toLongLong() : fallback; };
     const qint64 largeMb = argument(1, 256);
     const int fileCount = int(argument(2, 500));

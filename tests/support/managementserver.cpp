@@ -25,7 +25,6 @@ ManagementServer::ManagementServer()
         const QString now = QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss"));
         return TestHttpRoute::ok('"' + now.toLatin1() + '"', "application/json");
     });
-    m_http.route(kBase + "upload.php", TestHttpRoute::ok("OK", "text/plain"));
     addProvisioningRoutes();
 }
 
@@ -200,6 +199,7 @@ TestHttpRoute ManagementServer::answerSerial(const TestHttpRequest &request)
     player.shortCode = QString::asprintf("%06d", (m_nextSerial * 7919) % 1000000);
     ++m_nextSerial;
     m_players.insert(serial, player);
+    m_issuedSerials << serial;
     return TestHttpRoute::ok(json({{QStringLiteral("erreur"), QString()},
                                    {QStringLiteral("serialNumber"), serial},
                                    {QStringLiteral("shortCode"), player.shortCode}}),

@@ -80,9 +80,9 @@ public:
     void refuseSerials(int times, const QString &error = QStringLiteral("refusé"));
     // The player-data page answers for known serials, and "Player inconnu" for others.
     void setPlayer(const QString &serial, const Player &player) { m_players.insert(serial, player); }
-    void forgetPlayer(const QString &serial) { m_players.remove(serial); }
     Player player(const QString &serial) const { return m_players.value(serial); }
-    bool knows(const QString &serial) const { return m_players.contains(serial); }
+    // The serial numbers the serial-number page has handed out, in order.
+    QStringList issuedSerials() const { return m_issuedSerials; }
     // The pairing page pairs the serial with the account it names, unless
     // refusals are queued: each answers associationOK false with its message.
     void refuseAssociations(const QStringList &messages) { m_associationRefusals = messages; }
@@ -112,5 +112,6 @@ private:
     int m_serialRefusals = 0;
     QString m_serialRefusal;
     QHash<QString, Player> m_players;
+    QStringList m_issuedSerials;
     QStringList m_associationRefusals;
 };

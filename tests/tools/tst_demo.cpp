@@ -4,13 +4,13 @@
 #include "fendra.h"
 #include "filechecksum.h"
 #include "makerconfig.h"
+#include "managementserver.h"
 #include "playerinfoguide.h"
 #include "paramstore.h"
 #include "settings.h"
 #include "tempdatadir.h"
 #include "updatecycle.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
@@ -60,20 +60,23 @@ QStringList demoMedia(const QString &accountFolder)
     return media;
 }
 
-// Every medium of the account is in the player folder with the same MD5.
-bool holdsDemoSet(const QString &playerFolder, const QString &accountFolder)
+// The MD5 of each medium the account names, read once before a wait.
+QHash<QString, QString> accountSums(const QString &accountFolder)
 {
-    const QStringList media = demoMedia(accountFolder);
-    for (const QString &medium : media) {
-        if (fileChecksum(playerFolder + medium) != fileChecksum(accountFolder + QLatin1Char('/') + medium))
-            return false;
-    }
-    return !media.isEmpty();
+    QHash<QString, QString> sums;
+    for (const QString &medium : demoMedia(accountFolder))
+        sums.insert(medium, fileChecksum(accountFolder + QLatin1Char('/') + medium));
+    return sums;
 }
 
-QString md5Of(const QByteArray &bytes)
+// Every medium of the account is in the player folder with the same MD5.
+bool holdsDemoSet(const QString &playerFolder, const QHash<QString, QString> &sums)
 {
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
+    for (auto it = sums.cbegin(); it != sums.cend(); ++it) {
+        if (fileChecksum(playerFolder + it.key()) != it.value())
+            return false;
+    }
+    return !sums.isEmpty();
 }
 
 // Replaces a medium by other bytes that still decode (data after the end of
@@ -250,7 +253,7 @@ void TestDemo::demoServerServesTheAccount()
     QCOMPARE(playlists.size(), 2);
     const QByteArray deviceFile = fetchSettings(serial + QStringLiteral("/PLAYER.orvik"), QStringLiteral("DEVICE.orvik"));
     QCOMPARE(md5Answer(QStringLiteral("qo_%1/%2/").arg(account, serial)),
-             QString::fromLatin1(QCryptographicHash::hash(deviceFile, QCryptographicHash::Md5).toHex().toUpper()));
+             ManagementServer::md5(deviceFile));
     QVERIFY(getParamCrypt(QStringLiteral("VERSION"), QStringLiteral("DEVICE.orvik"), true).toInt() > 0);
     QStringList served;
     for (const QString &playlist : playlists) {
@@ -258,7 +261,7 @@ void TestDemo::demoServerServesTheAccount()
         const QByteArray bytes = fetchSettings(playlist + QStringLiteral("/PLAYER.orvik"), name);
         const QString answer = md5Answer(QStringLiteral("qo_%1/%2/").arg(account, playlist));
         QVERIFY(QRegularExpression(QStringLiteral("^[0-9A-F]{32}$")).match(answer).hasMatch());
-        QCOMPARE(answer, QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper()));
+        QCOMPARE(answer, ManagementServer::md5(bytes));
         for (const char *key : {"SLIDENAMEIMAGE", "SLIDENAMEVIDEO"}) {
             const QStringList media = getParamCrypt(QLatin1String(key), name, true).split(QLatin1Char('|'));
             const QStringList sums = getParamCrypt(QLatin1String(key) + QStringLiteral("CHK"), name, true).split(QLatin1Char('|'));
@@ -267,7 +270,7 @@ void TestDemo::demoServerServesTheAccount()
                 if (media[i].isEmpty())
                     continue;
                 QCOMPARE(sums[i], fileChecksum(accountFolder + QLatin1Char('/') + media[i]));
-                QCOMPARE(QString::fromLatin1(QCryptographicHash::hash(get(base + media[i]), QCryptographicHash::Md5).toHex().toUpper()),
+                QCOMPARE(ManagementServer::md5(get(base + media[i])),
                          sums[i]);
                 served << media[i];
             }
@@ -325,7 +328,8 @@ void TestDemo::syncWindowGetsTheDemo()
     // The channel opens once the device has its account: at the next retry.
     window.reconnectTimer()->setInterval(2000);
     const QString player = device.dataDir() + QStringLiteral("VARNELLE/");
-    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, accountFolder), 120000);
+    const QHash<QString, QString> sums = accountSums(accountFolder);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, sums), 120000);
     QCOMPARE(getParamCrypt(QStringLiteral("ACCOUNT"), QStringLiteral("DATA/BOX.orvik")),
              addresses.value(QStringLiteral("account")).toString());
     QTRY_COMPARE_WITH_TIMEOUT(cycle.m_webSocketUp, 1, 30000);
@@ -334,8 +338,8 @@ void TestDemo::syncWindowGetsTheDemo()
     const QString medium = demoMedia(accountFolder).first();
     const QByteArray changed = changeMedium(accountFolder + QLatin1Char('/') + medium);
     QVERIFY(!changed.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), md5Of(changed), 60000);
-    QVERIFY(holdsDemoSet(player, accountFolder));
+    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), ManagementServer::md5(changed), 60000);
+    QVERIFY(holdsDemoSet(player, accountSums(accountFolder)));
 }
 
 // scripts/run's own path for a bounded time: Korvo gets a serial, pairs, syncs
@@ -368,14 +372,15 @@ void TestDemo::korvoRunsTheDemo()
     const QString accountFolder = readJson(ready).value(QStringLiteral("accountFolder")).toString();
     const QString player = demo + QStringLiteral("/data/VARNELLE/");
     // Serial, short code, pairing, then the first check and its downloads.
-    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, accountFolder), 300000);
+    const QHash<QString, QString> sums = accountSums(accountFolder);
+    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, sums), 300000);
     QVERIFY(QFileInfo::exists(player + QStringLiteral("DATA/PLAYER.orvik")));
 
     // A changed demo file arrives after the server's CMD 1.
     const QString medium = demoMedia(accountFolder).first();
     const QByteArray changed = changeMedium(accountFolder + QLatin1Char('/') + medium);
     QVERIFY(!changed.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), md5Of(changed), 120000);
+    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), ManagementServer::md5(changed), 120000);
     QFile serverLog(demo + QStringLiteral("/server.log"));
     QVERIFY(serverLog.open(QIODevice::ReadOnly));
     QVERIFY(serverLog.readAll().contains("CMD 1 sent to 1 device(s)"));

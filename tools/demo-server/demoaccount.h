@@ -41,10 +41,7 @@ public:
     // value a settings line cannot hold.
     bool load(const QString &folder, QString *error);
 
-    QString folder() const { return m_folder; }
     QString account() const { return m_account; }
-    QString layout() const { return m_layout; }
-    QList<Playlist> playlists() const { return m_playlists; }
     // The video that is made at first run, and its length in seconds.
     QString videoFile() const { return m_videoFile; }
     int videoSeconds() const { return m_videoSeconds; }

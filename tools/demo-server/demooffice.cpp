@@ -13,7 +13,6 @@ DemoOffice::DemoOffice(ManagementServer &server, const QString &account, QObject
     : QObject(parent)
     , m_server(server)
     , m_account(account)
-    , m_next(kFirstSerial)
 {
     m_server.setNextSerial(kFirstSerial);
     // Looked at once the page has answered: it registers the serial then.
@@ -25,8 +24,8 @@ DemoOffice::DemoOffice(ManagementServer &server, const QString &account, QObject
 
 void DemoOffice::lookForNewSerials()
 {
-    for (QString serial = QString::asprintf("%05d", m_next); m_server.knows(serial);
-         serial = QString::asprintf("%05d", ++m_next)) {
+    const QStringList issued = m_server.issuedSerials();
+    for (const QString &serial : issued.mid(m_serials.size())) {
         m_serials << serial;
         qInfo().noquote() << QStringLiteral("demo-server: serial %1 (short code %2) handed out")
                                  .arg(serial, m_server.player(serial).shortCode);

@@ -34,5 +34,4 @@ private:
     ManagementServer &m_server;
     QString m_account;
     QStringList m_serials;
-    int m_next;
 };
