@@ -55,21 +55,13 @@ bool trayMode()
 }
 
 // The player file's web application, "NULL" when the file or the key is missing.
-struct WebApp {
-    QString url = QStringLiteral("NULL");
-    QString timeout = QStringLiteral("NULL");
-};
-
-WebApp readWebApp()
+QString playerWebAppUrl()
 {
     // A fresh store: a failed load must not hand back an older file's values.
     ParamStore store;
-    WebApp app;
-    if (store.loadParams(kPlayerFile, {QStringLiteral("ALL")})) {
-        app.url = store.value(QStringLiteral("WEBAPPURL"));
-        app.timeout = store.value(QStringLiteral("WEBAPPTIMEOUT"));
-    }
-    return app;
+    if (store.loadParams(kPlayerFile, {QStringLiteral("ALL")}))
+        return store.value(QStringLiteral("WEBAPPURL"));
+    return QStringLiteral("NULL");
 }
 
 quint16 localServerPort()
@@ -305,25 +297,26 @@ void Zembo::connectPlayerInput()
 
 void Zembo::slotButtons(int page)
 {
-    const WebApp app = readWebApp();
     switch (page) {
     case 0:
         qDebug() << "Lancement Synch";
         showPage(m_fendra, 0);
         break;
-    case 1:
-        if (app.url.contains(QLatin1String("http")) && !app.url.contains(QLatin1String("#RADIO#")))
+    case 1: {
+        const QString url = playerWebAppUrl();
+        if (url.contains(QLatin1String("http")) && !url.contains(QLatin1String("#RADIO#")))
             slotStartExecuteMouse();
-        if (checkIfApp(app.url))
+        if (checkIfApp(url))
             break;
         updateScreens();
-        qDebug().noquote() << "Lancement Player: " + app.url;
+        qDebug().noquote() << "Lancement Player: " + url;
         m_varnelle->UpdateVarnelle();
         connectPlayerInput();
-        if (!app.url.isEmpty() && app.url != QLatin1String("NULL") && app.url.contains(QLatin1String("http")))
+        if (!url.isEmpty() && url != QLatin1String("NULL") && url.contains(QLatin1String("http")))
             m_varnelle->showTouchEcran();
         showPage(m_varnelle, 1);
         break;
+    }
     case 3:
         qDebug() << "Lancement Configuration";
         if (m_network) {
@@ -354,7 +347,7 @@ void Zembo::slotStatus(int status)
         m_varnelle->showCurrentStatus(QString::number(status));
         break;
     case 100:
-        if (!checkIfApp(readWebApp().url))
+        if (!checkIfApp(playerWebAppUrl()))
             m_varnelle->UpdateVarnelle();
         break;
     default:
