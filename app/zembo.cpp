@@ -16,6 +16,7 @@
 #include "paramstore.h"
 #include "seams.h"
 #include "varnelle.h"
+#include "windowmode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -49,9 +50,7 @@ bool hasLocalLink()
 
 bool trayMode()
 {
-    const QString time = classVersion::SystemTrayTime();
-    return classVersion::System() == QLatin1String("windows") && time != QLatin1String("0")
-           && time != QLatin1String("-1");
+    return trayModeOn(classVersion::System(), classVersion::SystemTrayTime());
 }
 
 // The player file's web application, "NULL" when the file or the key is missing.
