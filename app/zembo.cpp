@@ -7,6 +7,7 @@
 #include "classversion.h"
 #include "devicesettings.h"
 #include "fendra.h"
+#include "keyboardlook.h"
 #include "kiosklauncher.h"
 #include "kioskpointer.h"
 #include "kioskservices.h"
@@ -14,6 +15,7 @@
 #include "listnetworkdevices.h"
 #include "logs.h"
 #include "paramstore.h"
+#include "platform.h"
 #include "seams.h"
 #include "varnelle.h"
 #include "windowmode.h"
@@ -35,17 +37,16 @@ const QString kPlayerFile = QStringLiteral("VARNELLE/DATA/PLAYER.orvik");
 
 bool isMobile()
 {
-    const QString system = classVersion::System();
-    return system == QLatin1String("ios") || system == QLatin1String("android");
+    return keyboardlook::isMobile(classVersion::System());
 }
 
 // The platforms with the network set-up screen and the local command server.
 bool hasLocalLink()
 {
-    static const QStringList platforms = {QStringLiteral("raspbian"), QStringLiteral("raspberry4"),
-                                          QStringLiteral("raspberry3"), QStringLiteral("ubuntu"),
-                                          QStringLiteral("android"), QStringLiteral("windows")};
-    return platforms.contains(classVersion::System());
+    static const QStringList others = {QStringLiteral("ubuntu"), QStringLiteral("android"),
+                                       QStringLiteral("windows")};
+    const QString system = classVersion::System();
+    return isRaspberryKind(system) || others.contains(system);
 }
 
 bool trayMode()
@@ -485,10 +486,7 @@ void Zembo::slotStopExecuteMouse()
 void Zembo::slotSaveConfig()
 {
     qDebug() << "slotSaveConfig()";
-    const QString system = classVersion::System();
-    if (m_network
-        && (system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
-            || system == QLatin1String("raspberry3"))) {
+    if (m_network && isRaspberryKind(classVersion::System())) {
         m_network->LectureParam(true);
         m_network->slotSaveConfig();
     }
