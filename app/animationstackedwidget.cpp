@@ -13,19 +13,16 @@ void AnimationStackedWidget::slideIndex(int idx)
 
 void AnimationStackedWidget::slideIndex(int idx, AnimationStackedWidget::t_direction direction)
 {
-    if (m_active) {
+    if (isSliding()) {
         // A request during a slide is kept and run once the slide is over,
         // so the last page asked for is the one left on screen.
         m_pending = idx;
         m_pendingDirection = direction;
         return;
     }
-    m_active = true;
     const int current = currentIndex();
-    if (idx == current || idx < 0 || idx >= count()) {
-        m_active = false;
+    if (idx == current || idx < 0 || idx >= count())
         return;
-    }
     if (direction == AUTOMATIC)
         direction = current < idx ? RIGHT2LEFT : LEFT2RIGHT;
 
@@ -35,13 +32,7 @@ void AnimationStackedWidget::slideIndex(int idx, AnimationStackedWidget::t_direc
     QWidget *now = widget(current);
     next->setGeometry(0, 0, w, h);
 
-    QPoint offset;
-    if (direction == RIGHT2LEFT)
-        offset = QPoint(-w, 0);
-    else if (direction == LEFT2RIGHT)
-        offset = QPoint(w, 0);
-    else
-        offset = QPoint(w, h);
+    const QPoint offset = direction == RIGHT2LEFT ? QPoint(-w, 0) : QPoint(w, 0);
 
     const QPoint nextPos = next->pos();
     const QPoint nowPos = now->pos();
@@ -73,12 +64,11 @@ void AnimationStackedWidget::slideIndex(int idx, AnimationStackedWidget::t_direc
 
 void AnimationStackedWidget::animationDoneSlot()
 {
-    m_group = nullptr;
     setCurrentIndex(m_indexShown);
     QWidget *left = widget(m_indexLeft);
     left->hide();
     left->move(m_savedPos);
-    m_active = false;
+    m_group = nullptr; // the slide is over only now: a request made meanwhile waits
 
     if (m_pending >= 0) {
         const int idx = m_pending;

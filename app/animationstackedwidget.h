@@ -19,7 +19,7 @@ public:
 
     static constexpr int SlideMs = 500;
 
-    bool isSliding() const { return m_active; }
+    bool isSliding() const { return m_group != nullptr; }
     // The page asked for while a slide ran, shown when it ends (-1: none).
     int pendingIndex() const { return m_pending; }
     QParallelAnimationGroup *animation() const { return m_group; }
@@ -35,7 +35,6 @@ private:
     QPoint m_savedPos;
     int m_indexLeft = 0;
     int m_indexShown = 0;
-    bool m_active = false;
     int m_pending = -1;
     t_direction m_pendingDirection = AUTOMATIC;
     QParallelAnimationGroup *m_group = nullptr;

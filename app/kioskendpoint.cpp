@@ -49,11 +49,6 @@ void DebuggingEndpoint::setTimeouts(int connectMs, int answerMs)
     m_answerMs = answerMs;
 }
 
-bool DebuggingEndpoint::busy() const
-{
-    return m_socket != nullptr;
-}
-
 void DebuggingEndpoint::poll()
 {
     if (m_socket)

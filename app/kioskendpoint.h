@@ -19,14 +19,12 @@ public:
     explicit DebuggingEndpoint(QObject *parent = nullptr);
 
     void setAddress(const QString &host, quint16 port);
-    QString host() const { return m_host; }
     quint16 port() const { return m_port; }
     void setTimeouts(int connectMs, int answerMs);
 
     // Starts one exchange; ignored while one runs.
     void poll();
     void abort();
-    bool busy() const;
 
     // The "url" of the first page of a whole HTTP answer of "/json/list".
     static Answer parseAnswer(const QByteArray &response, QString *url);

@@ -113,11 +113,6 @@ void KioskLauncher::setDebuggingAddress(const QString &host, quint16 port)
     m_endpoint->setAddress(host, port);
 }
 
-quint16 KioskLauncher::debuggingPort() const
-{
-    return m_endpoint->port();
-}
-
 void KioskLauncher::setEndpointTimeouts(int connectMs, int answerMs)
 {
     m_connectMs = connectMs;
@@ -194,10 +189,9 @@ bool KioskLauncher::startBrowser()
     qDebug() << "slotStopExecuteMouse-->m_urlAppsOrigine=" << m_kioskUrl;
     if (m_kioskUrl.contains(QStringLiteral("#RADIO#")))
         return false;
-    const QString platform = classVersion::System();
     if (chromiumPlatform())
         m_command = browserCommand(QStringLiteral("chromium"), true);
-    else if (platform == QLatin1String("windows") && QFileInfo::exists(chromePath()))
+    else if (browserPlatform()) // Windows with Chrome installed
         m_command = browserCommand(chromePath(), false);
     else
         return false;

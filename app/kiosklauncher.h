@@ -44,7 +44,6 @@ public:
     static QString chromePath();
 
     void setDebuggingAddress(const QString &host, quint16 port);
-    quint16 debuggingPort() const;
     // The two 5-second waits; tests shorten them.
     void setLaunchDelayMs(int ms) { m_delayMs = ms; }
     // How long a started browser may take to open its port, and to answer.

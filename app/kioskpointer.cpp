@@ -1,6 +1,7 @@
 #include "kioskpointer.h"
 
 #include "classversion.h"
+#include "windowmode.h"
 
 #include <QCursor>
 #include <QDebug>
@@ -13,11 +14,6 @@ enum Step { Idle = 0, Query = 1, WaitQuery = 2, QueryDone = 100 };
 bool windows()
 {
     return classVersion::System() == QLatin1String("windows");
-}
-
-bool trayTimeOn(const QString &value)
-{
-    return value != QLatin1String("0") && value != QLatin1String("-1");
 }
 } // namespace
 
@@ -120,7 +116,7 @@ void PointerWatch::readCursor()
     qDebug() << QStringLiteral("SystemTray x:%1 y:%2").arg(position.x()).arg(position.y());
     emit signalMousePosition(position.x(), position.y());
     const QString trayTime = classVersion::SystemTrayTime();
-    if (!trayTimeOn(trayTime))
+    if (!trayModeOn(classVersion::System(), trayTime))
         return;
     const int seconds = trayTime.toInt();
     if (seconds != 0)

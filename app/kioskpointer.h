@@ -38,7 +38,6 @@ public:
     // Windows: the cursor position; tests give their own.
     void setCursorProvider(CursorProvider provider) { m_cursor = std::move(provider); }
     void setInterval(int ms);
-    int step() const { return m_step; }
     QTimer *pointerTimer() const { return m_timer; }
     QProcess *pointerProcess() const { return m_process; }
     int minimiseCount() const { return m_minimiseCount; }

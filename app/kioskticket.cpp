@@ -134,8 +134,9 @@ void TicketPrinter::saveAndPrint(const QImage &upright)
     else
         qWarning() << "Échec de la sauvegarde de l'image sous" << path;
 
+    // The bytes just encoded, not the file: a failed write leaves the previous visitor's ticket there.
     QImage saved;
-    if (!saved.load(path)) {
+    if (!saved.loadFromData(jpeg, "JPG")) {
         qWarning() << "Impossible de charger l'image.";
         return;
     }

@@ -10,5 +10,8 @@ struct WindowMode {
     bool fullHd = false;      // the "dedevuvuz-stft-hawk" display: fixed 1920 by 1080 at the origin
 };
 
+// Windows tray mode: on Windows with a tray time other than "0" and "-1".
+bool trayModeOn(const QString &platform, const QString &trayTime);
+
 // From the product type, the platform name and the tray time of the edition.
 WindowMode windowModeFor(const QString &productType, const QString &platform, const QString &trayTime);

@@ -7,6 +7,7 @@
 #include "classversion.h"
 #include "devicesettings.h"
 #include "fendra.h"
+#include "keyboardlook.h"
 #include "kiosklauncher.h"
 #include "kioskpointer.h"
 #include "kioskservices.h"
@@ -14,8 +15,10 @@
 #include "listnetworkdevices.h"
 #include "logs.h"
 #include "paramstore.h"
+#include "platform.h"
 #include "seams.h"
 #include "varnelle.h"
+#include "windowmode.h"
 
 #include <QAction>
 #include <QApplication>
@@ -34,42 +37,31 @@ const QString kPlayerFile = QStringLiteral("VARNELLE/DATA/PLAYER.orvik");
 
 bool isMobile()
 {
-    const QString system = classVersion::System();
-    return system == QLatin1String("ios") || system == QLatin1String("android");
+    return keyboardlook::isMobile(classVersion::System());
 }
 
 // The platforms with the network set-up screen and the local command server.
 bool hasLocalLink()
 {
-    static const QStringList platforms = {QStringLiteral("raspbian"), QStringLiteral("raspberry4"),
-                                          QStringLiteral("raspberry3"), QStringLiteral("ubuntu"),
-                                          QStringLiteral("android"), QStringLiteral("windows")};
-    return platforms.contains(classVersion::System());
+    static const QStringList others = {QStringLiteral("ubuntu"), QStringLiteral("android"),
+                                       QStringLiteral("windows")};
+    const QString system = classVersion::System();
+    return isRaspberryKind(system) || others.contains(system);
 }
 
 bool trayMode()
 {
-    const QString time = classVersion::SystemTrayTime();
-    return classVersion::System() == QLatin1String("windows") && time != QLatin1String("0")
-           && time != QLatin1String("-1");
+    return trayModeOn(classVersion::System(), classVersion::SystemTrayTime());
 }
 
 // The player file's web application, "NULL" when the file or the key is missing.
-struct WebApp {
-    QString url = QStringLiteral("NULL");
-    QString timeout = QStringLiteral("NULL");
-};
-
-WebApp readWebApp()
+QString playerWebAppUrl()
 {
     // A fresh store: a failed load must not hand back an older file's values.
     ParamStore store;
-    WebApp app;
-    if (store.loadParams(kPlayerFile, {QStringLiteral("ALL")})) {
-        app.url = store.value(QStringLiteral("WEBAPPURL"));
-        app.timeout = store.value(QStringLiteral("WEBAPPTIMEOUT"));
-    }
-    return app;
+    if (store.loadParams(kPlayerFile, {QStringLiteral("ALL")}))
+        return store.value(QStringLiteral("WEBAPPURL"));
+    return QStringLiteral("NULL");
 }
 
 quint16 localServerPort()
@@ -305,25 +297,26 @@ void Zembo::connectPlayerInput()
 
 void Zembo::slotButtons(int page)
 {
-    const WebApp app = readWebApp();
     switch (page) {
     case 0:
         qDebug() << "Lancement Synch";
         showPage(m_fendra, 0);
         break;
-    case 1:
-        if (app.url.contains(QLatin1String("http")) && !app.url.contains(QLatin1String("#RADIO#")))
+    case 1: {
+        const QString url = playerWebAppUrl();
+        if (url.contains(QLatin1String("http")) && !url.contains(QLatin1String("#RADIO#")))
             slotStartExecuteMouse();
-        if (checkIfApp(app.url))
+        if (checkIfApp(url))
             break;
         updateScreens();
-        qDebug().noquote() << "Lancement Player: " + app.url;
+        qDebug().noquote() << "Lancement Player: " + url;
         m_varnelle->UpdateVarnelle();
         connectPlayerInput();
-        if (!app.url.isEmpty() && app.url != QLatin1String("NULL") && app.url.contains(QLatin1String("http")))
+        if (!url.isEmpty() && url != QLatin1String("NULL") && url.contains(QLatin1String("http")))
             m_varnelle->showTouchEcran();
         showPage(m_varnelle, 1);
         break;
+    }
     case 3:
         qDebug() << "Lancement Configuration";
         if (m_network) {
@@ -354,7 +347,7 @@ void Zembo::slotStatus(int status)
         m_varnelle->showCurrentStatus(QString::number(status));
         break;
     case 100:
-        if (!checkIfApp(readWebApp().url))
+        if (!checkIfApp(playerWebAppUrl()))
             m_varnelle->UpdateVarnelle();
         break;
     default:
@@ -493,10 +486,7 @@ void Zembo::slotStopExecuteMouse()
 void Zembo::slotSaveConfig()
 {
     qDebug() << "slotSaveConfig()";
-    const QString system = classVersion::System();
-    if (m_network
-        && (system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
-            || system == QLatin1String("raspberry3"))) {
+    if (m_network && isRaspberryKind(classVersion::System())) {
         m_network->LectureParam(true);
         m_network->slotSaveConfig();
     }

@@ -1,5 +1,6 @@
 #include "../core/logcatcher.h"
 #include "fakebin.h"
+#include "freeport.h"
 #include "kiosklauncher.h"
 #include "kioskticket.h"
 #include "tempdatadir.h"
@@ -8,7 +9,6 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSignalSpy>
-#include <QTcpServer>
 #include <QUrl>
 #include <QtTest>
 
@@ -42,13 +42,6 @@ http.server.HTTPServer(("127.0.0.1", port), Pages).serve_forever()
 // The fake browser is a Python program: on a busy machine (or under the
 // sanitizers) it can take seconds to open its port.
 constexpr int browserStartMs = 30000;
-
-quint16 freePort()
-{
-    QTcpServer server;
-    server.listen(QHostAddress::LocalHost);
-    return server.serverPort();
-}
 
 QString twiceEncoded(const QByteArray &text)
 {

@@ -1,4 +1,5 @@
 #include "../core/logcatcher.h"
+#include "filesizelimit.h"
 #include "kioskticket.h"
 #include "tempdatadir.h"
 
@@ -54,6 +55,7 @@ private slots:
     void decodeTicket();
     void ticketLinesFollowTheFields();
     void savedTicketIsTurnedAndPrintedOnce();
+    void failedWritePrintsTheNewTicket();
     void pictureTicket_data();
     void pictureTicket();
     void visitorDataStaysOutOfTheLog();
@@ -119,6 +121,40 @@ void TestKioskTicket::savedTicketIsTurnedAndPrintedOnce()
     QCOMPARE(darkPixels(saved.convertToFormat(QImage::Format_RGB32), 125, 180), 0);
     QVERIFY(qAbs(saved.dotsPerMeterX() - 8031) < 40);
     QCOMPARE(printed.first().size(), saved.size());
+}
+
+void TestKioskTicket::failedWritePrintsTheNewTicket()
+{
+    TempDataDir tmp;
+    // The previous visitor's ticket: a plain black picture of the same size.
+    QImage old(240, 180, QImage::Format_RGB32);
+    old.fill(Qt::black);
+    QVERIFY(old.save(tmp.dataDir() + "Num.jpg", "JPG"));
+    const QByteArray oldBytes = [&] {
+        QFile file(tmp.dataDir() + "Num.jpg");
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }();
+
+    TicketPrinter printer;
+    QList<QImage> printed;
+    printer.setOutput([&](const QImage &image) {
+        printed << image;
+        return true;
+    });
+    {
+        FileSizeLimit full(16); // the disk is full
+        QVERIFY(full.isActive());
+        printer.printTicket("42", "15", "");
+    }
+
+    QFile file(tmp.dataDir() + "Num.jpg");
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(file.readAll(), oldBytes);
+    QCOMPARE(printed.size(), 1);
+    // The new ticket, white with its lines, not the old black one.
+    const QImage ticket = printed.first().convertToFormat(QImage::Format_RGB32);
+    QVERIFY(qGray(ticket.pixel(5, 5)) > 128);
+    QVERIFY(darkPixels(ticket, 2, 28) > 0);
 }
 
 void TestKioskTicket::pictureTicket_data()

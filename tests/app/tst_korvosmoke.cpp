@@ -1,4 +1,5 @@
 #include "fakebin.h"
+#include "freeport.h"
 #include "privatexserver.h"
 #include "settings.h"
 #include "tempdatadir.h"
@@ -7,7 +8,6 @@
 #include <QDir>
 #include <QImage>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTranslator>
 #include <QtTest>
 
@@ -37,13 +37,6 @@ namespace {
 
 constexpr int Width = 960;
 constexpr int Height = 540;
-
-quint16 freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort();
-}
 
 // Share of the picture's pixels near the fixture picture's orange.
 double orangeShare(const QImage &image, const QRect &area)

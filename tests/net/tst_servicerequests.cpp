@@ -1,5 +1,6 @@
 #include "classversion.h"
 #include "controller.h"
+#include "freeport.h"
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testhttpserver.h"
@@ -36,13 +37,6 @@ bool logContains(const QByteArray &text)
             return true;
     }
     return false;
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")));
-    return probe.serverPort(); // closed again when probe goes away
 }
 
 // The server's own loopback address, which may be another than 127.0.0.1.

@@ -2,6 +2,7 @@
 #include "clock.h"
 #include "controller.h"
 #include "durability.h"
+#include "freeport.h"
 #include "syncrecorder.h"
 #include "filesizelimit.h"
 #include "tempdatadir.h"
@@ -30,13 +31,6 @@ QByteArray pattern(int size)
     for (int i = 0; i < size; ++i)
         bytes[i] = char((i * 31 + i / 251) & 0xff);
     return bytes;
-}
-
-int freePort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress(QStringLiteral("127.0.0.1")));
-    return probe.serverPort(); // closed again when probe goes away
 }
 
 TransferOptions quickOptions()
