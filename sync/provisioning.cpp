@@ -119,13 +119,6 @@ bool replaceFile(const QString &fromName, const QString &toName)
     return writeDataFile(toName, bytes);
 }
 
-void clearDownloadFolder()
-{
-    QDir folder(dataPath(QStringLiteral("FENDRA/DOWNLOAD/")));
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
-        folder.remove(name);
-}
-
 void setHostName(const QString &serial, const QString &system,
                  const std::function<bool(const QString &command)> &systemCommand)
 {

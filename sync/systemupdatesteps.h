@@ -100,7 +100,6 @@ private:
     int downloadFlag() const;
     bool webSocketUp() const;
     void recordVersion(const QString &version);
-    static void emptyFolderOfFiles(const QString &name);
 
     int m_ownWaitTicks = 0;
     QTime m_nextSearch;

@@ -14,6 +14,7 @@
 #include "settings.h"
 #include "settingsfile.h"
 #include "synchttp.h"
+#include "systemupdateinstall.h"
 #include "syncrequests.h"
 #include "transferflags.h"
 #include "updatesearch.h"
@@ -155,20 +156,15 @@ void UpdateCycle::requestDownload(const QString &url, const QString &destination
 
 void UpdateCycle::clearDownloadFolder()
 {
-    QDir download(dataPath(downloadFolder()));
-    for (const QString &name : download.entryList(QDir::Files | QDir::Hidden))
-        download.remove(name);
+    systemupdate::emptyFolderOfFiles(dataPath(downloadFolder()));
+    systemupdate::emptyFolderOfFiles(dataPath(downloadDataFolder()));
     QDir data(dataPath(downloadDataFolder()));
-    for (const QString &name : data.entryList(QDir::Files | QDir::Hidden))
-        data.remove(name);
     for (const QString &name : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         QDir(data.filePath(name)).removeRecursively();
     for (const QString &kind : contentsets::mediaKinds()) {
         if (kind == QLatin1String("DATA"))
             continue;
-        QDir media(dataPath(downloadFolder() + kind + QLatin1Char('/')));
-        for (const QString &name : media.entryList(QDir::Files | QDir::Hidden))
-            media.remove(name);
+        systemupdate::emptyFolderOfFiles(dataPath(downloadFolder() + kind + QLatin1Char('/')));
     }
 }
 
