@@ -2,6 +2,7 @@
 
 #include "classversion.h"
 #include "datapath.h"
+#include "provisioning.h"
 
 #include <QDebug>
 #include <QFile>
@@ -45,8 +46,7 @@ InstallationCheck::InstallationCheck(QObject *parent)
 
 QString InstallationCheck::line(Kind kind, const QString &text)
 {
-    return QStringLiteral("<em><font color=\"") + QLatin1String(colour(kind)) + QStringLiteral("\"><strong>") + text
-        + QStringLiteral("</strong></em>");
+    return provisioning::logAreaLine(QLatin1String(colour(kind)), text);
 }
 
 QString InstallationCheck::speedBand(int bytesPerSecond, Kind *kind)
@@ -330,8 +330,7 @@ void InstallationCheck::endProbe()
         return;
     }
     const QString stop = tr("Problèmes sur les dimensions détectés. L'application va s'arrêter ");
-    call(hooks.logLine, line(Failed, stop));
-    call(hooks.failedShown);
+    addLine(Failed, stop, false);
     qDebug().noquote() << stop;
     m_step = 300;
 }

@@ -30,7 +30,8 @@ bool isUnset(const QString &value)
 
 QString logAreaLine(const QString &colour, const QString &text)
 {
-    return QStringLiteral("<em><font color=\"%1\"><strong>%2</strong></em>").arg(colour, text);
+    return QStringLiteral("<em><font color=\"") + colour + QStringLiteral("\"><strong>") + text
+        + QStringLiteral("</strong></em>");
 }
 
 QString progressLine(const QString &text, const QString &mark)

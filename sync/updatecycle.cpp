@@ -11,6 +11,7 @@
 #include "pacfetcher.h"
 #include "paramstore.h"
 #include "powersteps.h"
+#include "provisioning.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "synchttp.h"
@@ -31,16 +32,6 @@
 #include <QUrl>
 
 namespace {
-
-QString colourLine(const QString &colour, const QString &text)
-{
-    return QStringLiteral("<em><font color=\"%1\"><strong>%2</strong></em>").arg(colour, text);
-}
-
-bool isNullOrEmpty(const QString &value)
-{
-    return value.isEmpty() || value == QLatin1String("NULL") || value == QLatin1String("PB_OPEN");
-}
 
 // The Linux kinds: the same systems whose clock the program sets.
 bool isLinuxKind(const QString &system)
@@ -131,7 +122,7 @@ void UpdateCycle::setInterval(int ms)
 
 bool UpdateCycle::hasAccount() const
 {
-    return !isNullOrEmpty(m_account);
+    return !provisioning::isUnset(m_account);
 }
 
 int UpdateCycle::transferFlag() const
@@ -404,7 +395,7 @@ void UpdateCycle::identity()
     if (store.value(boxfile::MODELE) != m_model)
         writeParamCrypt(box, boxfile::MODELE, m_model);
     const QString boxVersion = store.value(boxfile::VERSION);
-    if (isNullOrEmpty(boxVersion) || calculVersion(classVersion::Version(), 2) > calculVersion(boxVersion, 2))
+    if (provisioning::isUnset(boxVersion) || calculVersion(classVersion::Version(), 2) > calculVersion(boxVersion, 2))
         writeParamCrypt(box, boxfile::VERSION, classVersion::Version());
     store.loadParams(box, {QStringLiteral("ALL")});
     m_agencyCode = store.value(boxfile::CODE_AGENCE);
@@ -531,7 +522,7 @@ void UpdateCycle::deviceCodeAndGuides()
 
     call(hooks.stopTimers);
     bool guide = false;
-    if (isNullOrEmpty(m_serial)) {
+    if (provisioning::isUnset(m_serial)) {
         if (hooks.startFactorySerialGuide) {
             hooks.startFactorySerialGuide();
             guide = true; // the guide sets the next step
@@ -693,7 +684,7 @@ void UpdateCycle::startCheck()
     }
 
     const QString names = getParamCrypt(QStringLiteral("PLAYLISTNAME"), playerFile());
-    if (!isNullOrEmpty(names))
+    if (!provisioning::isUnset(names))
         m_CurrentNamePlayList2 = names.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     qDebug().noquote() << "m_CurrentNamePlayList2:" << m_CurrentNamePlayList2;
     qDebug().noquote() << "m_CurrentNamePlayList2.count:" << m_CurrentNamePlayList2.size();
