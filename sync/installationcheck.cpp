@@ -2,6 +2,7 @@
 
 #include "classversion.h"
 #include "datapath.h"
+#include "platform.h"
 #include "provisioning.h"
 
 #include <QDebug>
@@ -81,13 +82,6 @@ void InstallationCheck::addLine(Kind kind, const QString &text, bool toList)
 void InstallationCheck::log(const QString &text)
 {
     call(hooks.logLine, text);
-}
-
-bool InstallationCheck::linuxKind() const
-{
-    const QString system = classVersion::System();
-    return system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
-        || system == QLatin1String("raspberry3") || system == QLatin1String("ubuntu");
 }
 
 bool InstallationCheck::verificationInstallation()
@@ -270,7 +264,7 @@ void InstallationCheck::reportSpeed()
 void InstallationCheck::startProbe()
 {
     const QString system = classVersion::System();
-    if (linuxKind()) {
+    if (isRaspberryKind(system) || system == QLatin1String("ubuntu")) {
         qDebug().noquote() << cecCommand();
         call(hooks.startCec, QStringLiteral("bash"), QStringList{QStringLiteral("-c"), cecCommand()});
         m_delay.setRemainingTime(m_cecMs);
@@ -288,7 +282,7 @@ void InstallationCheck::endProbe()
 {
     call(hooks.stopLoading);
     const QString system = classVersion::System();
-    if (linuxKind()) {
+    if (isRaspberryKind(system) || system == QLatin1String("ubuntu")) {
         if (hooks.cecDone && hooks.cecDone()) {
             const QString output = hooks.cecOutput ? hooks.cecOutput() : QString();
             if (output.contains(QLatin1String("0.0.0.0"))) {

@@ -123,9 +123,7 @@ bool replaceFile(const QString &fromName, const QString &toName)
 void setHostName(const QString &serial, const QString &system,
                  const std::function<bool(const QString &command)> &systemCommand)
 {
-    const bool linuxKind = isRaspberryKind(system) || system == QLatin1String("ubuntu")
-        || system == QLatin1String("dedevuvuz-stft-hawk");
-    if (!linuxKind)
+    if (!isLinuxKind(system))
         return;
     auto run = [&](const QString &command) {
         if (systemCommand)

@@ -10,6 +10,7 @@
 #include "logs.h"
 #include "pacfetcher.h"
 #include "paramstore.h"
+#include "platform.h"
 #include "powersteps.h"
 #include "provisioning.h"
 #include "settings.h"
@@ -32,12 +33,6 @@
 #include <QUrl>
 
 namespace {
-
-// The Linux kinds: the same systems whose clock the program sets.
-bool isLinuxKind(const QString &system)
-{
-    return syncrequests::setsSystemClock(system);
-}
 
 // A name from a server file as one URL path segment.
 QString segment(const QString &name)
