@@ -2,6 +2,7 @@
 
 #include "classversion.h"
 #include "datapath.h"
+#include "devicesettings.h"
 #include "platform.h"
 #include "provisioning.h"
 
@@ -101,15 +102,13 @@ bool InstallationCheck::verificationInstallation()
     case 3:
         startSpeedTest();
         break;
-    case 4: {
-        QString base = classVersion::NomDeDomaineProduction();
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        call(hooks.download, base + QLatin1Char('/') + speedTestPath(), QStringLiteral("FENDRA/"));
+    case 4:
+        call(hooks.download,
+             withoutTrailingSlash(classVersion::NomDeDomaineProduction()) + QLatin1Char('/') + speedTestPath(),
+             QStringLiteral("FENDRA/"));
         m_waitCalls = 0;
         m_step = 5;
         break;
-    }
     case 5:
         waitDownload();
         break;
