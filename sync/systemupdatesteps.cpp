@@ -99,7 +99,6 @@ int SystemUpdateSteps::run(int step)
     case 337:
         return awaitEntryFile(337, 338, "CheckUpdateSyst:ERROR téléchargement du ficher mise à jour", false);
     case 338:
-        m_delay.setRemainingTime(m_settleDelayMs);
         return 340;
     case 340:
         m_delay.setRemainingTime(m_startDelayMs);

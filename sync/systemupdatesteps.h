@@ -57,7 +57,6 @@ public:
 
     // Waits; tests shorten them.
     int m_transferLimitTicks = 300;
-    int m_settleDelayMs = 500;
     int m_startDelayMs = 2000;
     int m_unpackDelayMs = 3000;
     int m_installerLimitTicks = 900;

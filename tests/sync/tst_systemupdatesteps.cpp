@@ -56,7 +56,6 @@ public:
         steps.flags = &flags;
         QObject::connect(&steps, &SystemUpdateSteps::signalurltodownload, &controller, &Controller::signalurltodownload);
         QObject::connect(&steps, &SystemUpdateSteps::signalcopyFolder, &controller, &Controller::signalcopyFolder);
-        steps.m_settleDelayMs = 0;
         steps.m_startDelayMs = 0;
         steps.m_unpackDelayMs = 0;
         steps.m_transferLimitTicks = 1000000;
