@@ -34,7 +34,6 @@
 #include "syncrequests.h"
 #include "systemcommands.h"
 #include "timerprocess.h"
-#include "updatesearch.h"
 #include "videoprocessstop.h"
 #include "wifihandoff.h"
 
@@ -776,11 +775,6 @@ void FENDRA::slotWorkerMessage(QString message)
 void FENDRA::slotActivityDownload(int activity)
 {
     m_cycle.m_waitTicks = activity;
-}
-
-QTime FENDRA::nextUpdateSearchTime(const QString &start, const QString &serial)
-{
-    return updatesearch::nextUpdateSearchTime(start, serial);
 }
 
 QString FENDRA::fileChecksum(const QString &path)

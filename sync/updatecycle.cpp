@@ -19,7 +19,6 @@
 #include "systemupdateinstall.h"
 #include "syncrequests.h"
 #include "transferflags.h"
-#include "updatesearch.h"
 #include "versionnumber.h"
 
 #include "api_flash.h"

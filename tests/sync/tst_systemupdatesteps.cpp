@@ -17,7 +17,6 @@
 
 #include <QCryptographicHash>
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>

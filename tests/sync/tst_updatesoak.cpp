@@ -11,7 +11,6 @@
 #include "tempdatadir.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
