@@ -679,9 +679,10 @@ void FENDRA::wireProvisioning()
     w.serial = [this] { return m_cycle.m_serial; };
     w.account = [this] { return m_cycle.m_account; };
     w.mac = [this] { return m_cycle.m_mac; };
-    w.logLine = [this](const QString &html) { m_logArea->append(html); };
-    w.clearLog = [this] { m_logArea->clear(); };
-    w.showLog = [this](bool shown) { m_logArea->setVisible(shown); };
+    // The log area as the update cycle writes it.
+    w.logLine = m_cycle.hooks.logLine;
+    w.clearLog = m_cycle.hooks.clearLog;
+    w.showLog = m_cycle.hooks.showLog;
     w.hidePanel = [this] { m_panel->hide(); };
     w.showWindow = [this] {
         showNormal();
@@ -885,7 +886,7 @@ void FENDRA::wireChecks()
     m_ssidScan->hooks.done = [this] { return m_ssidOutput.finished; };
     m_ssidScan->hooks.output = [this] { return m_ssidOutput.text; };
 
-    const auto logLine = [this](const QString &html) { m_logArea->append(html); };
+    const auto logLine = m_cycle.hooks.logLine;
     const auto showLogArea = [this] {
         m_logArea->show();
         m_panel->hide();
