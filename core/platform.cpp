@@ -45,3 +45,9 @@ bool isRaspberryKind(const QString &system)
     return system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
         || system == QLatin1String("raspberry3");
 }
+
+bool isLinuxKind(const QString &system)
+{
+    return isRaspberryKind(system) || system == QLatin1String("ubuntu")
+        || system == QLatin1String("dedevuvuz-stft-hawk");
+}

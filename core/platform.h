@@ -13,3 +13,7 @@ QString detectPlatform(const QString &productVersion);
 // "raspbian", "raspberry4" or "raspberry3": the kinds that run the Raspberry
 // Pi's own tools.
 bool isRaspberryKind(const QString &system);
+
+// The Raspberry kinds, "ubuntu" and "dedevuvuz-stft-hawk": the Linux systems
+// whose clock and host name the program sets.
+bool isLinuxKind(const QString &system);

@@ -17,6 +17,15 @@ QString scriptName()
     return QStringLiteral("Refrano.sh");
 }
 
+void emptyFolderOfFiles(const QString &path, const QString &kept)
+{
+    QDir dir(path);
+    for (const QString &name : dir.entryList(QDir::Files | QDir::Hidden)) {
+        if (name != kept)
+            dir.remove(name);
+    }
+}
+
 Package findPackage(const QString &folder, const QString &system, const QString &expected)
 {
     qDebug().noquote() << QStringLiteral("UpdateSyst: répertoire de la mise à jour (DirUpdateSyst)::") + folder;

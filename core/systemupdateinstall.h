@@ -14,6 +14,10 @@ namespace systemupdate {
 // The script every Linux package ("*.tar") holds.
 QString scriptName();
 
+// Removes the files of the folder at `path` (absolute), hidden ones too, but
+// not its sub-folders nor the file named `kept`.
+void emptyFolderOfFiles(const QString &path, const QString &kept = QString());
+
 struct Package
 {
     enum Kind { None, Installer, Archive };

@@ -1,6 +1,7 @@
 #include "syncrequests.h"
 
 #include "classversion.h"
+#include "platform.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -96,10 +97,7 @@ QString clockCommand(const QDate &date, const QTime &time)
 
 bool setsSystemClock(const QString &system)
 {
-    static const QStringList systems{QStringLiteral("raspbian"), QStringLiteral("raspberry4"),
-                                     QStringLiteral("raspberry3"), QStringLiteral("ubuntu"),
-                                     QStringLiteral("dedevuvuz-stft-hawk")};
-    return systems.contains(system);
+    return isLinuxKind(system);
 }
 
 QDateTime clockDeadline(const QDateTime &sentAt)

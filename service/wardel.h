@@ -140,7 +140,6 @@ private:
     void updateFailedBeforeInstall();
     void updateScriptFailed();
     void recordInstalledVersion();
-    static void emptyFolderOfFiles(const QString &path, const QString &kept = QString());
     // Remote access.
     void startTeamViewerCommand(const QString &command, const QString &shown = QString());
     bool teamViewerCommandEnded();

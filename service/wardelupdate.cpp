@@ -48,16 +48,6 @@ void WARDEL::replanSearch()
     m_searchTime = updatesearch::nextUpdateSearchTime(korvo::now().time().toString(QStringLiteral("hhmm")), m_serial);
 }
 
-void WARDEL::emptyFolderOfFiles(const QString &path, const QString &kept)
-{
-    QDir dir(path);
-    const QStringList files = dir.entryList(QDir::Files | QDir::Hidden);
-    for (const QString &name : files) {
-        if (name != kept)
-            dir.remove(name);
-    }
-}
-
 bool WARDEL::guideSystemUpdate()
 {
     switch (m_indiceGuide) {
@@ -134,7 +124,7 @@ bool WARDEL::guideSystemUpdate()
         }
         m_packageChecksum = m_entry.checksum;
         QDir().mkpath(DirUpdateSyst);
-        emptyFolderOfFiles(DirUpdateSyst);
+        systemupdate::emptyFolderOfFiles(DirUpdateSyst);
         m_indiceGuide = 330;
         return true;
     }
@@ -390,10 +380,10 @@ void WARDEL::updateSucceeded()
     writeUiLog(kEvents, tr("MAJ SYST OK!!!!") + m_oldVersion + QStringLiteral(" --> ") + m_newVersion);
     if (!uploadPending())
         sendReport(QStringLiteral("MAJ_SYST_") + m_newVersion + QStringLiteral("_OK"));
-    emptyFolderOfFiles(dataPath(m_dirDownload));
+    systemupdate::emptyFolderOfFiles(dataPath(m_dirDownload));
     // The script just started may not have been read yet by its shell; the
     // next unpacking removes it.
-    emptyFolderOfFiles(DirUpdateSyst, systemupdate::scriptName());
+    systemupdate::emptyFolderOfFiles(DirUpdateSyst, systemupdate::scriptName());
     replanSearch();
     indice_Command = 0;
     m_indiceGuide = 300;
@@ -406,7 +396,7 @@ void WARDEL::updateFailedBeforeInstall()
         sendReport(QStringLiteral("BAD NOSUCCESS"));
     m_badChecksum = false;
     m_noPackage = false;
-    emptyFolderOfFiles(dataPath(m_dirDownload));
+    systemupdate::emptyFolderOfFiles(dataPath(m_dirDownload));
     m_indiceGuide = 100;
 }
 
@@ -415,8 +405,8 @@ void WARDEL::updateScriptFailed()
     writeUiLog(kEvents, tr("MAJ SYST BAD!!!!") + m_oldVersion + QStringLiteral(" --> ") + m_newVersion);
     if (!uploadPending())
         sendReport(QStringLiteral("BAD-NOSUCCESSMAJSYST"));
-    emptyFolderOfFiles(dataPath(m_dirDownload));
-    emptyFolderOfFiles(DirUpdateSyst);
+    systemupdate::emptyFolderOfFiles(dataPath(m_dirDownload));
+    systemupdate::emptyFolderOfFiles(DirUpdateSyst);
     replanSearch();
     indice_Command = 0;
     m_indiceGuide = 100;

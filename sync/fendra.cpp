@@ -34,7 +34,6 @@
 #include "syncrequests.h"
 #include "systemcommands.h"
 #include "timerprocess.h"
-#include "updatesearch.h"
 #include "videoprocessstop.h"
 #include "wifihandoff.h"
 
@@ -680,9 +679,10 @@ void FENDRA::wireProvisioning()
     w.serial = [this] { return m_cycle.m_serial; };
     w.account = [this] { return m_cycle.m_account; };
     w.mac = [this] { return m_cycle.m_mac; };
-    w.logLine = [this](const QString &html) { m_logArea->append(html); };
-    w.clearLog = [this] { m_logArea->clear(); };
-    w.showLog = [this](bool shown) { m_logArea->setVisible(shown); };
+    // The log area as the update cycle writes it.
+    w.logLine = m_cycle.hooks.logLine;
+    w.clearLog = m_cycle.hooks.clearLog;
+    w.showLog = m_cycle.hooks.showLog;
     w.hidePanel = [this] { m_panel->hide(); };
     w.showWindow = [this] {
         showNormal();
@@ -776,11 +776,6 @@ void FENDRA::slotWorkerMessage(QString message)
 void FENDRA::slotActivityDownload(int activity)
 {
     m_cycle.m_waitTicks = activity;
-}
-
-QTime FENDRA::nextUpdateSearchTime(const QString &start, const QString &serial)
-{
-    return updatesearch::nextUpdateSearchTime(start, serial);
 }
 
 QString FENDRA::fileChecksum(const QString &path)
@@ -891,7 +886,7 @@ void FENDRA::wireChecks()
     m_ssidScan->hooks.done = [this] { return m_ssidOutput.finished; };
     m_ssidScan->hooks.output = [this] { return m_ssidOutput.text; };
 
-    const auto logLine = [this](const QString &html) { m_logArea->append(html); };
+    const auto logLine = m_cycle.hooks.logLine;
     const auto showLogArea = [this] {
         m_logArea->show();
         m_panel->hide();

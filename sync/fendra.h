@@ -99,8 +99,6 @@ public:
     bool checkPowerTime();
     const powerschedule::Schedule &powerSchedule() const { return m_powerSchedule; }
     bool verificationInstallation();
-    // The planned system-update search time from a start time "hhmm".
-    static QTime nextUpdateSearchTime(const QString &start, const QString &serial);
     // Wi-Fi scan and access-point hand-off of the self-check; true once ended.
     bool verificationListSSID();
     bool verificationAccessPoint();
@@ -138,10 +136,8 @@ public:
     API_SCREENSHOT_VIEW *screenshotView() const { return m_screenshotView; }
     RemoteCommandPoll &remoteCommands() { return m_remoteCommand; }
     ConfigPush &configPush() { return m_configPush; }
-    InstallationCheck *installationCheck() const { return m_installationCheck; }
     ResolutionRepair *resolutionRepair() const { return m_resolutionRepair; }
     SsidScan *ssidScan() const { return m_ssidScan; }
-    AccessPointHandOff *accessPointHandOff() const { return m_accessPoint; }
     TimerProcess *delay(int index) const;
     const SyncWindowLayout &layoutSizes() const { return m_layout; }
     int m_Largeur = 0;
@@ -161,8 +157,6 @@ public:
     QTimer *configurationTimer() const { return m_timerConfig; }
     QTimer *reconnectTimer() const { return m_timerReconnect; }
     QTimer *liveDebugTimer() const { return m_timerDebugLive; }
-    SerialGuide *serialGuide() const { return m_serialGuide; }
-    PairingGuide *pairingGuide() const { return m_pairingGuide; }
     PlayerInfoGuide *playerInfoGuide() const { return m_playerInfoGuide; }
 
     QToolButton *settingsButton() const { return m_buttonSettings; }

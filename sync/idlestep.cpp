@@ -13,17 +13,12 @@ IdleStep::IdleStep(UpdateCycle &cycle, Actions actions)
 {
 }
 
-bool IdleStep::inDailyWindow(const QTime &now, const QTime &nextSearch)
-{
-    return updatesearch::searchDue(now, nextSearch);
-}
-
 void IdleStep::run()
 {
     if (!m_cycle.m_screenOffByServer && m_actions.checkPowerTime && m_actions.checkPowerTime())
         return;
     m_cycle.m_commandText = synccommands::readCommand();
-    if (inDailyWindow(korvo::now().time(), m_cycle.systemUpdate().nextSearchTime()))
+    if (updatesearch::searchDue(korvo::now().time(), m_cycle.systemUpdate().nextSearchTime()))
         m_cycle.m_PlaylistChecked = 0;
     const bool companion = m_actions.companionInstalled && m_actions.companionInstalled();
     apply(synccommands::dispatch(m_cycle.m_commandText, companion));

@@ -3,7 +3,6 @@
 #include "synccommands.h"
 
 #include <QString>
-#include <QTime>
 
 #include <functional>
 
@@ -31,9 +30,6 @@ public:
 
     // One idle tick; the cycle counts the tick itself afterwards.
     void run();
-
-    // The daily window: from the planned search time on, for less than five hours.
-    static bool inDailyWindow(const QTime &now, const QTime &nextSearch);
 
 private:
     void apply(const synccommands::Dispatch &d);

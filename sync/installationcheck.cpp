@@ -2,6 +2,9 @@
 
 #include "classversion.h"
 #include "datapath.h"
+#include "devicesettings.h"
+#include "platform.h"
+#include "provisioning.h"
 
 #include <QDebug>
 #include <QFile>
@@ -45,8 +48,7 @@ InstallationCheck::InstallationCheck(QObject *parent)
 
 QString InstallationCheck::line(Kind kind, const QString &text)
 {
-    return QStringLiteral("<em><font color=\"") + QLatin1String(colour(kind)) + QStringLiteral("\"><strong>") + text
-        + QStringLiteral("</strong></em>");
+    return provisioning::logAreaLine(QLatin1String(colour(kind)), text);
 }
 
 QString InstallationCheck::speedBand(int bytesPerSecond, Kind *kind)
@@ -83,13 +85,6 @@ void InstallationCheck::log(const QString &text)
     call(hooks.logLine, text);
 }
 
-bool InstallationCheck::linuxKind() const
-{
-    const QString system = classVersion::System();
-    return system == QLatin1String("raspbian") || system == QLatin1String("raspberry4")
-        || system == QLatin1String("raspberry3") || system == QLatin1String("ubuntu");
-}
-
 bool InstallationCheck::verificationInstallation()
 {
     switch (m_step) {
@@ -107,15 +102,13 @@ bool InstallationCheck::verificationInstallation()
     case 3:
         startSpeedTest();
         break;
-    case 4: {
-        QString base = classVersion::NomDeDomaineProduction();
-        while (base.endsWith(QLatin1Char('/')))
-            base.chop(1);
-        call(hooks.download, base + QLatin1Char('/') + speedTestPath(), QStringLiteral("FENDRA/"));
+    case 4:
+        call(hooks.download,
+             withoutTrailingSlash(classVersion::NomDeDomaineProduction()) + QLatin1Char('/') + speedTestPath(),
+             QStringLiteral("FENDRA/"));
         m_waitCalls = 0;
         m_step = 5;
         break;
-    }
     case 5:
         waitDownload();
         break;
@@ -270,7 +263,7 @@ void InstallationCheck::reportSpeed()
 void InstallationCheck::startProbe()
 {
     const QString system = classVersion::System();
-    if (linuxKind()) {
+    if (isRaspberryKind(system) || system == QLatin1String("ubuntu")) {
         qDebug().noquote() << cecCommand();
         call(hooks.startCec, QStringLiteral("bash"), QStringList{QStringLiteral("-c"), cecCommand()});
         m_delay.setRemainingTime(m_cecMs);
@@ -288,7 +281,7 @@ void InstallationCheck::endProbe()
 {
     call(hooks.stopLoading);
     const QString system = classVersion::System();
-    if (linuxKind()) {
+    if (isRaspberryKind(system) || system == QLatin1String("ubuntu")) {
         if (hooks.cecDone && hooks.cecDone()) {
             const QString output = hooks.cecOutput ? hooks.cecOutput() : QString();
             if (output.contains(QLatin1String("0.0.0.0"))) {
@@ -330,8 +323,7 @@ void InstallationCheck::endProbe()
         return;
     }
     const QString stop = tr("Problèmes sur les dimensions détectés. L'application va s'arrêter ");
-    call(hooks.logLine, line(Failed, stop));
-    call(hooks.failedShown);
+    addLine(Failed, stop, false);
     qDebug().noquote() << stop;
     m_step = 300;
 }

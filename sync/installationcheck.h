@@ -87,7 +87,6 @@ private:
     void startProbe();
     void endProbe();
     bool notConnected();
-    bool linuxKind() const;
     bool waited() const { return m_delay.hasExpired(); }
 
     int m_step = 0;

@@ -48,10 +48,6 @@ public:
     // slotAssociationRetourPost.
     void associationAnswer(bool ok, const QString &message);
 
-    int step() const { return m_step; }
-    QString group() const { return m_group; }
-    QString name() const { return m_name; }
-
     int m_refusalBoxSeconds = 30;
 
     static QString pendingMessage() { return QStringLiteral("ASSOCIATION EN COURS"); }

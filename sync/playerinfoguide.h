@@ -30,12 +30,6 @@ public:
     void infoAnswer(const QString &error, const QString &account, const QString &postalCode, const QString &town,
                     const QString &playerName, const QString &group);
 
-    int step() const { return m_step; }
-    int shortCodeStep() const { return m_shortCodeStep; }
-    int deletions() const { return m_deletions; }
-    QString postalCode() const { return m_postalCode; }
-    QString town() const { return m_town; }
-
     // The wait for an answer and between two polls; tests shorten it.
     int m_answerWaitMs = 10000;
 

@@ -9,7 +9,6 @@
 
 #include <QDebug>
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 
@@ -30,7 +29,8 @@ bool isUnset(const QString &value)
 
 QString logAreaLine(const QString &colour, const QString &text)
 {
-    return QStringLiteral("<em><font color=\"%1\"><strong>%2</strong></em>").arg(colour, text);
+    return QStringLiteral("<em><font color=\"") + colour + QStringLiteral("\"><strong>") + text
+        + QStringLiteral("</strong></em>");
 }
 
 QString progressLine(const QString &text, const QString &mark)
@@ -119,19 +119,10 @@ bool replaceFile(const QString &fromName, const QString &toName)
     return writeDataFile(toName, bytes);
 }
 
-void clearDownloadFolder()
-{
-    QDir folder(dataPath(QStringLiteral("FENDRA/DOWNLOAD/")));
-    for (const QString &name : folder.entryList(QDir::Files | QDir::Hidden))
-        folder.remove(name);
-}
-
 void setHostName(const QString &serial, const QString &system,
                  const std::function<bool(const QString &command)> &systemCommand)
 {
-    const bool linuxKind = isRaspberryKind(system) || system == QLatin1String("ubuntu")
-        || system == QLatin1String("dedevuvuz-stft-hawk");
-    if (!linuxKind)
+    if (!isLinuxKind(system))
         return;
     auto run = [&](const QString &command) {
         if (systemCommand)

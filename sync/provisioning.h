@@ -73,9 +73,6 @@ bool writeNewBox(const QString &fileName, const QList<QPair<QString, QString>> &
 // Puts a copy of one data file in place of another at once.
 bool replaceFile(const QString &fromName, const QString &toName);
 
-// Empties the files (not sub-folders) of the data folder's download folder.
-void clearDownloadFolder();
-
 // Host name "Korvo_" + serial on the Linux kinds: the text goes to a
 // temporary file of the data folder, which root installs over /etc/hostname
 // with mode 644 (through the companion service or sudo). Other platforms

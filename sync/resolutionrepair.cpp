@@ -1,6 +1,7 @@
 #include "resolutionrepair.h"
 
 #include "classversion.h"
+#include "provisioning.h"
 #include "settings.h"
 #include "videooutput.h"
 
@@ -181,10 +182,10 @@ void ResolutionRepair::tick()
         break;
     case 34:
         m_delay.setRemainingTime(m_cableMs);
-        call(hooks.logLine, QStringLiteral("<em><font color=\"red\"><strong>")
-                 + tr("METTRE LE CABLE SUR L'HDMI-1 ET REDEMARRER") + QStringLiteral("</strong></em>"));
-        call(hooks.logLine, QStringLiteral("<em><font color=\"red\"><strong>")
-                 + tr("L'ECRAN VA S'ETEINDRE DANS 10 SECONDES") + QStringLiteral("</strong></em>"));
+        call(hooks.logLine,
+             provisioning::logAreaLine(QStringLiteral("red"), tr("METTRE LE CABLE SUR L'HDMI-1 ET REDEMARRER")));
+        call(hooks.logLine,
+             provisioning::logAreaLine(QStringLiteral("red"), tr("L'ECRAN VA S'ETEINDRE DANS 10 SECONDES")));
         m_step = 35;
         break;
     case 35:

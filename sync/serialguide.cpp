@@ -5,6 +5,7 @@
 #include "clock.h"
 #include "datapath.h"
 #include "settings.h"
+#include "systemupdateinstall.h"
 #include "transferflags.h"
 #include "updatecycle.h"
 
@@ -294,7 +295,7 @@ void SerialGuide::finish()
     m_step = 0;
     m_loggedStep = -1;
     // The download folder of the data folder: the production file has gone back by now.
-    provisioning::clearDownloadFolder();
+    systemupdate::emptyFolderOfFiles(dataPath(UpdateCycle::downloadFolder()));
     if (m_window.resumeCycle)
         m_window.resumeCycle(80, false);
 }

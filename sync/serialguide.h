@@ -32,9 +32,6 @@ public:
     // The new-serial answer of the management server.
     void newSerialAnswer(const QString &error, const QString &serial, const QString &shortCode);
 
-    int step() const { return m_step; }
-    QString serial() const { return m_serial; }
-
     // Waits; tests shorten them.
     int m_requestTimeoutMs = 20000;
     int m_failureBoxSeconds = 30;

@@ -99,7 +99,6 @@ int SystemUpdateSteps::run(int step)
     case 337:
         return awaitEntryFile(337, 338, "CheckUpdateSyst:ERROR téléchargement du ficher mise à jour", false);
     case 338:
-        m_delay.setRemainingTime(m_settleDelayMs);
         return 340;
     case 340:
         m_delay.setRemainingTime(m_startDelayMs);
@@ -212,7 +211,7 @@ int SystemUpdateSteps::checkVersionAndBrand()
         return 100;
     m_packageChecksum = m_entry.checksum;
     QDir().mkpath(dataPath(updateFolder()));
-    emptyFolderOfFiles(updateFolder());
+    systemupdate::emptyFolderOfFiles(dataPath(updateFolder()));
     return 330;
 }
 
@@ -270,7 +269,7 @@ int SystemUpdateSteps::checkPackage()
             return 65;
         }
         qDebug().noquote() << QStringLiteral("UpdateSyst: paquet confié à l'installateur du système: ") + package.path;
-        emptyFolderOfFiles(downloadFolder());
+        systemupdate::emptyFolderOfFiles(dataPath(downloadFolder()));
         return 100;
     }
     m_process.startInstaller(package.path);
@@ -336,14 +335,14 @@ int SystemUpdateSteps::scriptLaunched()
     // once it has written its exit code (next start or next search).
     qDebug().noquote() << QStringLiteral("UpdateSyst: script lancé ") + m_version + QStringLiteral(" --> ") + m_newVersion
             + QStringLiteral(", résultat attendu");
-    emptyFolderOfFiles(downloadFolder());
+    systemupdate::emptyFolderOfFiles(dataPath(downloadFolder()));
     replan();
     return 100;
 }
 
 int SystemUpdateSteps::failedBeforeInstall()
 {
-    emptyFolderOfFiles(downloadFolder());
+    systemupdate::emptyFolderOfFiles(dataPath(downloadFolder()));
     return 100;
 }
 
@@ -351,9 +350,9 @@ int SystemUpdateSteps::installFailed()
 {
     qDebug().noquote() << tr("MAJ SYST BAD!!!!") + m_version + QStringLiteral(" --> ") + m_newVersion;
     writeUiLog(QStringLiteral("Events.orvik"), tr("MAJ SYST BAD!!!!") + m_version + QStringLiteral(" --> ") + m_newVersion);
-    emptyFolderOfFiles(downloadFolder());
+    systemupdate::emptyFolderOfFiles(dataPath(downloadFolder()));
     if (!m_tarStillRunning)
-        emptyFolderOfFiles(updateFolder());
+        systemupdate::emptyFolderOfFiles(dataPath(updateFolder()));
     replan();
     return 100;
 }
@@ -369,7 +368,7 @@ bool SystemUpdateSteps::collectPendingInstall()
         return false;
     }
     const QString line = verdict.oldVersion + QStringLiteral(" --> ") + verdict.newVersion;
-    emptyFolderOfFiles(updateFolder());
+    systemupdate::emptyFolderOfFiles(dataPath(updateFolder()));
     if (verdict.outcome == Verdict::Failed) {
         qDebug().noquote() << tr("MAJ SYST BAD!!!!") + line;
         writeUiLog(QStringLiteral("Events.orvik"), tr("MAJ SYST BAD!!!!") + line);
@@ -388,13 +387,6 @@ void SystemUpdateSteps::recordVersion(const QString &version)
     if (!writeParamCrypt(boxfile::fileName, boxfile::VERSION, version))
         qDebug().noquote() << QStringLiteral("qERROR: ") + dataPath(boxfile::fileName) + QStringLiteral(" write\n");
     m_version = version;
-}
-
-void SystemUpdateSteps::emptyFolderOfFiles(const QString &name)
-{
-    QDir dir(dataPath(name));
-    for (const QString &file : dir.entryList(QDir::Files | QDir::Hidden))
-        dir.remove(file);
 }
 
 // ---- Backup restore ----

@@ -57,7 +57,6 @@ public:
 
     // Waits; tests shorten them.
     int m_transferLimitTicks = 300;
-    int m_settleDelayMs = 500;
     int m_startDelayMs = 2000;
     int m_unpackDelayMs = 3000;
     int m_installerLimitTicks = 900;
@@ -100,7 +99,6 @@ private:
     int downloadFlag() const;
     bool webSocketUp() const;
     void recordVersion(const QString &version);
-    static void emptyFolderOfFiles(const QString &name);
 
     int m_ownWaitTicks = 0;
     QTime m_nextSearch;

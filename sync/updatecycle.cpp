@@ -10,13 +10,15 @@
 #include "logs.h"
 #include "pacfetcher.h"
 #include "paramstore.h"
+#include "platform.h"
 #include "powersteps.h"
+#include "provisioning.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "synchttp.h"
+#include "systemupdateinstall.h"
 #include "syncrequests.h"
 #include "transferflags.h"
-#include "updatesearch.h"
 #include "versionnumber.h"
 
 #include "api_flash.h"
@@ -30,22 +32,6 @@
 #include <QUrl>
 
 namespace {
-
-QString colourLine(const QString &colour, const QString &text)
-{
-    return QStringLiteral("<em><font color=\"%1\"><strong>%2</strong></em>").arg(colour, text);
-}
-
-bool isNullOrEmpty(const QString &value)
-{
-    return value.isEmpty() || value == QLatin1String("NULL") || value == QLatin1String("PB_OPEN");
-}
-
-// The Linux kinds: the same systems whose clock the program sets.
-bool isLinuxKind(const QString &system)
-{
-    return syncrequests::setsSystemClock(system);
-}
 
 // A name from a server file as one URL path segment.
 QString segment(const QString &name)
@@ -130,7 +116,7 @@ void UpdateCycle::setInterval(int ms)
 
 bool UpdateCycle::hasAccount() const
 {
-    return !isNullOrEmpty(m_account);
+    return !provisioning::isUnset(m_account);
 }
 
 int UpdateCycle::transferFlag() const
@@ -155,20 +141,15 @@ void UpdateCycle::requestDownload(const QString &url, const QString &destination
 
 void UpdateCycle::clearDownloadFolder()
 {
-    QDir download(dataPath(downloadFolder()));
-    for (const QString &name : download.entryList(QDir::Files | QDir::Hidden))
-        download.remove(name);
+    systemupdate::emptyFolderOfFiles(dataPath(downloadFolder()));
+    systemupdate::emptyFolderOfFiles(dataPath(downloadDataFolder()));
     QDir data(dataPath(downloadDataFolder()));
-    for (const QString &name : data.entryList(QDir::Files | QDir::Hidden))
-        data.remove(name);
     for (const QString &name : data.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden))
         QDir(data.filePath(name)).removeRecursively();
     for (const QString &kind : contentsets::mediaKinds()) {
         if (kind == QLatin1String("DATA"))
             continue;
-        QDir media(dataPath(downloadFolder() + kind + QLatin1Char('/')));
-        for (const QString &name : media.entryList(QDir::Files | QDir::Hidden))
-            media.remove(name);
+        systemupdate::emptyFolderOfFiles(dataPath(downloadFolder() + kind + QLatin1Char('/')));
     }
 }
 
@@ -408,7 +389,7 @@ void UpdateCycle::identity()
     if (store.value(boxfile::MODELE) != m_model)
         writeParamCrypt(box, boxfile::MODELE, m_model);
     const QString boxVersion = store.value(boxfile::VERSION);
-    if (isNullOrEmpty(boxVersion) || calculVersion(classVersion::Version(), 2) > calculVersion(boxVersion, 2))
+    if (provisioning::isUnset(boxVersion) || calculVersion(classVersion::Version(), 2) > calculVersion(boxVersion, 2))
         writeParamCrypt(box, boxfile::VERSION, classVersion::Version());
     store.loadParams(box, {QStringLiteral("ALL")});
     m_agencyCode = store.value(boxfile::CODE_AGENCE);
@@ -535,7 +516,7 @@ void UpdateCycle::deviceCodeAndGuides()
 
     call(hooks.stopTimers);
     bool guide = false;
-    if (isNullOrEmpty(m_serial)) {
+    if (provisioning::isUnset(m_serial)) {
         if (hooks.startFactorySerialGuide) {
             hooks.startFactorySerialGuide();
             guide = true; // the guide sets the next step
@@ -697,7 +678,7 @@ void UpdateCycle::startCheck()
     }
 
     const QString names = getParamCrypt(QStringLiteral("PLAYLISTNAME"), playerFile());
-    if (!isNullOrEmpty(names))
+    if (!provisioning::isUnset(names))
         m_CurrentNamePlayList2 = names.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     qDebug().noquote() << "m_CurrentNamePlayList2:" << m_CurrentNamePlayList2;
     qDebug().noquote() << "m_CurrentNamePlayList2.count:" << m_CurrentNamePlayList2.size();

@@ -4,6 +4,7 @@
 #include "classversion.h"
 #include "companioncommand.h"
 #include "networkfiles.h"
+#include "provisioning.h"
 
 #include <QDebug>
 
@@ -22,7 +23,7 @@ bool isLumeo()
 
 QString lime(const QString &text)
 {
-    return QStringLiteral("<em><font color=\"lime\"><strong>") + text + QStringLiteral("</strong></em>");
+    return provisioning::logAreaLine(QStringLiteral("lime"), text);
 }
 
 const QString startRequest = QStringLiteral("START ACCESSPOINT");

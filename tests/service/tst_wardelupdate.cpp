@@ -1,7 +1,6 @@
 #include "classversion.h"
 #include "companioncommand.h"
 #include "fakebin.h"
-#include "filechecksum.h"
 #include "settings.h"
 #include "tararchive.h"
 #include "tempdatadir.h"
@@ -13,7 +12,6 @@
 
 #include <QDir>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QtTest>
 
 using namespace wardeltest;

@@ -234,6 +234,9 @@ void TestInstallationCheck::failedDownloadReportsNotConnected()
     QCOMPARE(sent.mid(sent.size() - 2),
              (QStringList{InstallationCheck::line(InstallationCheck::Failed, QStringLiteral("Problème de téléchargement")),
                           notConnected}));
+    // The markup itself, written out once rather than built by the code under test.
+    QCOMPARE(sent.at(sent.size() - 2),
+             QStringLiteral("<em><font color=\"red\"><strong>Problème de téléchargement</strong></em>"));
 }
 
 void TestInstallationCheck::camera_data()

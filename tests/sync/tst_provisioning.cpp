@@ -139,6 +139,9 @@ private slots:
 
 private:
     std::unique_ptr<SerialGuide> serialGuide(Device &device);
+    std::unique_ptr<PairingGuide> pairingGuide(Device &device);
+    std::unique_ptr<PlayerInfoGuide> playerInfoGuide(Device &device,
+                                                     void (PlayerInfoGuide::*tick)() = &PlayerInfoGuide::tick);
     bool runUntilResumed(Device &device, int count = 1, int ms = 20000);
     void writeBox(const QList<QPair<QString, QString>> &rows);
 
@@ -197,6 +200,30 @@ std::unique_ptr<SerialGuide> TestProvisioning::serialGuide(Device &device)
     QObject::connect(device.controller.get(), &Controller::signalInfoSerial, guide.get(),
                      &SerialGuide::newSerialAnswer);
     QObject::connect(&device.timer, &QTimer::timeout, guide.get(), &SerialGuide::tick);
+    return guide;
+}
+
+std::unique_ptr<PairingGuide> TestProvisioning::pairingGuide(Device &device)
+{
+    auto guide = std::make_unique<PairingGuide>(device.window, [&device] { device.timer.stop(); });
+    QObject::connect(guide.get(), &PairingGuide::signalAssociationPlayerHttp, device.controller.get(),
+                     &Controller::signalAssociationPlayerHttp);
+    QObject::connect(device.controller.get(), &Controller::signalAssociationStatus, guide.get(),
+                     &PairingGuide::associationAnswer);
+    QObject::connect(&device.timer, &QTimer::timeout, guide.get(), &PairingGuide::tick);
+    return guide;
+}
+
+// `tick` is the slot the device's timer drives: the guide's own step or the
+// update cycle's short-code step.
+std::unique_ptr<PlayerInfoGuide> TestProvisioning::playerInfoGuide(Device &device, void (PlayerInfoGuide::*tick)())
+{
+    auto guide = std::make_unique<PlayerInfoGuide>(device.window, [&device] { device.timer.stop(); });
+    QObject::connect(guide.get(), &PlayerInfoGuide::signalInfoPlayerHttp, device.controller.get(),
+                     &Controller::signalInfoPlayerHttp);
+    QObject::connect(device.controller.get(), &Controller::signalInfoPlayerStatus, guide.get(),
+                     &PlayerInfoGuide::infoAnswer);
+    QObject::connect(&device.timer, &QTimer::timeout, guide.get(), tick);
     return guide;
 }
 
@@ -466,18 +493,14 @@ void TestProvisioning::pairingPerEdition()
     device.identify(QStringLiteral("00041"));
     for (const QString &text : typed)
         typeOnKeyboard(device.dialogs, text);
-    PairingGuide guide(device.window, [&device] { device.timer.stop(); });
+    auto guide = pairingGuide(device);
     GroupRegistry registry;
     registry.domainName = [] { return QStringLiteral("CN=GRP123X,OU=Magasins,DC=example"); };
     registry.enrolments = [] {
         return GroupRegistry::Entries{{QStringLiteral("A/UPN"), QStringLiteral("abc123@shop.example")},
                                       {QStringLiteral("B/Other"), QStringLiteral("zzz@x")}};
     };
-    guide.setRegistry(registry);
-    connect(&guide, &PairingGuide::signalAssociationPlayerHttp, device.controller.get(),
-            &Controller::signalAssociationPlayerHttp);
-    connect(device.controller.get(), &Controller::signalAssociationStatus, &guide, &PairingGuide::associationAnswer);
-    connect(&device.timer, &QTimer::timeout, &guide, &PairingGuide::tick);
+    guide->setRegistry(registry);
     QVERIFY(runUntilResumed(device));
 
     QCOMPARE(device.resumed, QList<int>{80});
@@ -516,11 +539,7 @@ void TestProvisioning::pairingRefusedThenAccepted()
     device.dialogs.answerBox(3);
     device.dialogs.typeAndConfirm(QStringLiteral("G2"));
     device.dialogs.typeAndConfirm(QStringLiteral("Ecran-2"));
-    PairingGuide guide(device.window, [&device] { device.timer.stop(); });
-    connect(&guide, &PairingGuide::signalAssociationPlayerHttp, device.controller.get(),
-            &Controller::signalAssociationPlayerHttp);
-    connect(device.controller.get(), &Controller::signalAssociationStatus, &guide, &PairingGuide::associationAnswer);
-    connect(&device.timer, &QTimer::timeout, &guide, &PairingGuide::tick);
+    auto guide = pairingGuide(device);
     QVERIFY(runUntilResumed(device));
 
     QCOMPARE(device.boxes, QStringList{QStringLiteral("Validation impossible: Groupe inconnu")});
@@ -549,12 +568,9 @@ void TestProvisioning::unknownDeviceLosesItsAccountTheSecondTime()
     writeBox({{boxfile::ACCOUNT, QStringLiteral("ACME")}, {boxfile::NUMEROSERIE, QStringLiteral("00041")}});
     Device device(*m_server);
     device.identify(QStringLiteral("00041"));
-    PlayerInfoGuide guide(device.window, [&device] { device.timer.stop(); });
-    guide.m_answerWaitMs = 500;
-    connect(&guide, &PlayerInfoGuide::signalInfoPlayerHttp, device.controller.get(), &Controller::signalInfoPlayerHttp);
-    connect(device.controller.get(), &Controller::signalInfoPlayerStatus, &guide, &PlayerInfoGuide::infoAnswer);
-    connect(&device.timer, &QTimer::timeout, &guide, &PlayerInfoGuide::tick);
-    QSignalSpy info(&guide, &PlayerInfoGuide::signalInfoPlayer);
+    auto guide = playerInfoGuide(device);
+    guide->m_answerWaitMs = 500;
+    QSignalSpy info(guide.get(), &PlayerInfoGuide::signalInfoPlayer);
 
     QStringList accounts;
     for (int run = 1; run <= 3; ++run) {
@@ -597,11 +613,8 @@ void TestProvisioning::accountChanges()
     Device device(*m_server);
     device.identify(QStringLiteral("00041"));
     device.account = stored;
-    PlayerInfoGuide guide(device.window, [&device] { device.timer.stop(); });
-    connect(&guide, &PlayerInfoGuide::signalInfoPlayerHttp, device.controller.get(), &Controller::signalInfoPlayerHttp);
-    connect(device.controller.get(), &Controller::signalInfoPlayerStatus, &guide, &PlayerInfoGuide::infoAnswer);
-    connect(&device.timer, &QTimer::timeout, &guide, &PlayerInfoGuide::tick);
-    QSignalSpy info(&guide, &PlayerInfoGuide::signalInfoPlayer);
+    auto guide = playerInfoGuide(device);
+    QSignalSpy info(guide.get(), &PlayerInfoGuide::signalInfoPlayer);
     QVERIFY(runUntilResumed(device));
 
     QCOMPARE(device.resumed, QList<int>{83});
@@ -622,12 +635,9 @@ void TestProvisioning::shortCodePoll()
     m_server->http().route(ManagementServer::playerDataPage, late);
     Device device(*m_server);
     device.identify(QStringLiteral("00041"));
-    PlayerInfoGuide guide(device.window, [&device] { device.timer.stop(); });
-    guide.m_answerWaitMs = 50;
-    connect(&guide, &PlayerInfoGuide::signalInfoPlayerHttp, device.controller.get(), &Controller::signalInfoPlayerHttp);
-    connect(device.controller.get(), &Controller::signalInfoPlayerStatus, &guide, &PlayerInfoGuide::infoAnswer);
     // The update cycle calls it once per tick of its short-code step.
-    connect(&device.timer, &QTimer::timeout, &guide, &PlayerInfoGuide::shortCodeTick);
+    auto guide = playerInfoGuide(device, &PlayerInfoGuide::shortCodeTick);
+    guide->m_answerWaitMs = 50;
 
     // No answer on a device without account: an empty account, and the identity step again.
     QVERIFY(runUntilResumed(device));

@@ -1,6 +1,7 @@
 #include "classversion.h"
 #include "controller.h"
 #include "fakebin.h"
+#include "managementserver.h"
 #include "settings.h"
 #include "systemupdateinstall.h"
 #include "systemupdatesteps.h"
@@ -15,19 +16,12 @@
 
 #include "../core/logcatcher.h"
 
-#include <QCryptographicHash>
 #include <QDir>
-#include <QProcess>
 #include <QtTest>
 
 #include <memory>
 
 namespace {
-
-QString md5(const QByteArray &bytes)
-{
-    return QString::fromLatin1(QCryptographicHash::hash(bytes, QCryptographicHash::Md5).toHex().toUpper());
-}
 
 using Files = QList<QPair<QString, QByteArray>>;
 
@@ -56,7 +50,6 @@ public:
         steps.flags = &flags;
         QObject::connect(&steps, &SystemUpdateSteps::signalurltodownload, &controller, &Controller::signalurltodownload);
         QObject::connect(&steps, &SystemUpdateSteps::signalcopyFolder, &controller, &Controller::signalcopyFolder);
-        steps.m_settleDelayMs = 0;
         steps.m_startDelayMs = 0;
         steps.m_unpackDelayMs = 0;
         steps.m_transferLimitTicks = 1000000;
@@ -179,7 +172,7 @@ void TestSystemUpdateSteps::archiveFlow()
         files << qMakePair(QStringLiteral("Refrano.sh"), "#!/bin/sh\ntouch '" + marker.toUtf8() + "'\n");
     const QByteArray bytes = device.servePackage(QStringLiteral("pkg.tar"), files);
     QVERIFY(!bytes.isEmpty());
-    QString sum = md5(bytes);
+    QString sum = ManagementServer::md5(bytes);
     if (checksum == QLatin1String("lower"))
         sum = sum.toLower();
     else if (checksum == QLatin1String("empty"))
@@ -232,7 +225,8 @@ void TestSystemUpdateSteps::scriptOutcomeCollectedLater()
         QStringLiteral("pkg.tar"),
         {{"Refrano.sh", "#!/bin/sh\nwhile [ ! -e '" + release.toUtf8() + "' ]; do sleep 0.05; done\nexit "
                             + QByteArray::number(exitCode) + "\n"}});
-    device.serveDescriptor({"ALL"}, QStringLiteral("V2.00"), md5(bytes), device.link(QStringLiteral("pkg.tar")));
+    device.serveDescriptor({"ALL"}, QStringLiteral("V2.00"), ManagementServer::md5(bytes),
+                           device.link(QStringLiteral("pkg.tar")));
     QCOMPARE(device.runUntil(310, {55, 60, 65, 90, 100}), 55);
     QCOMPARE(device.steps.run(55), 100);
 
@@ -254,7 +248,8 @@ void TestSystemUpdateSteps::slowTarIsEndedBeforeTheFolderIsEmptied()
     KORVO_REQUIRE_FAKE_PROGRAMS();
     UpdateDevice device(*m_ca);
     const QByteArray bytes = device.servePackage(QStringLiteral("pkg.tar"), {{"Refrano.sh", "#!/bin/sh\n"}});
-    device.serveDescriptor({"ALL"}, QStringLiteral("V2.00"), md5(bytes), device.link(QStringLiteral("pkg.tar")));
+    device.serveDescriptor({"ALL"}, QStringLiteral("V2.00"), ManagementServer::md5(bytes),
+                           device.link(QStringLiteral("pkg.tar")));
     FakeBin fakes;
     fakes.addProgram(QStringLiteral("tar"), "#!/bin/sh\nexec sleep 60\n");
     device.steps.m_unpackLimitTicks = 3;
@@ -298,7 +293,8 @@ void TestSystemUpdateSteps::installer()
         device.steps.m_installerLimitTicks = 1000000;
     LogCatcher log;
     const QByteArray bytes = device.serveFile(QStringLiteral("setup.exe"), script);
-    device.serveDescriptor({"1500"}, QStringLiteral("V2.00"), md5(bytes), device.link(QStringLiteral("setup.exe")));
+    device.serveDescriptor({"1500"}, QStringLiteral("V2.00"), ManagementServer::md5(bytes),
+                           device.link(QStringLiteral("setup.exe")));
     const QString installer = device.update(QStringLiteral("setup.exe"));
     // On this machine the installer is a shell script: it is made runnable
     // as a Windows installer is.
@@ -341,7 +337,8 @@ void TestSystemUpdateSteps::searchEndsEarly()
 
     UpdateDevice device(*m_ca);
     const QByteArray bytes = device.servePackage(QStringLiteral("pkg.tar"), {{"Refrano.sh", "#!/bin/sh\n"}});
-    device.serveDescriptor(serials, version, md5(bytes), link.isEmpty() ? device.link(QStringLiteral("pkg.tar")) : link);
+    device.serveDescriptor(serials, version, ManagementServer::md5(bytes),
+                           link.isEmpty() ? device.link(QStringLiteral("pkg.tar")) : link);
     LogCatcher log;
     QCOMPARE(device.runUntil(310, {55, 60, 65, 90, 100}), outcome);
     QVERIFY2(log.anyContains(logged), qPrintable(log.messages().join('\n')));

@@ -11,7 +11,6 @@
 #include "tempdatadir.h"
 
 #include <QDir>
-#include <QDirIterator>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QtTest>
@@ -139,7 +138,13 @@ void TestUpdateSoak::killedCycleKeepsACompleteSet()
         child.setStandardErrorFile(QProcess::nullDevice());
         child.start(runner, {server.domain()});
         QVERIFY(child.waitForStarted(10000));
-        QVERIFY(QTest::qWaitFor([&] { return child.readAll().contains("installed"); }, 60000));
+        QByteArray output;
+        QVERIFY(QTest::qWaitFor(
+            [&] {
+                output += child.readAll();
+                return output.contains("installed");
+            },
+            60000));
         child.kill();
         QVERIFY(child.waitForFinished(10000));
     }

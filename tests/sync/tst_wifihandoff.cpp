@@ -143,11 +143,7 @@ void TestWifiHandOff::scanRetriesOnceWhenTheInterfaceCannotScan()
     FENDRA window;
     window.configurationTimer()->stop();
     QSignalSpy list(&window, &FENDRA::signalListSsid);
-    int calls = 0;
-    QVERIFY(tickUntil([&] {
-        ++calls;
-        return window.verificationListSSID();
-    }));
+    QVERIFY(tickUntil([&] { return window.verificationListSSID(); }));
     QCOMPARE(scans(fake).size(), 2);
     QVERIFY(list.isEmpty());
 
