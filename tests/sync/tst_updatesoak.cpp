@@ -126,6 +126,11 @@ void TestUpdateSoak::killedCycleKeepsACompleteSet()
     FakeBin fake;
     ManagementServer server;
     QVERIFY(server.listen());
+    // What a paired device meets at start-up: the line test's picture and its own record.
+    server.setSpeedTestPicture();
+    ManagementServer::Player device;
+    device.account = kAccount;
+    server.setPlayer(kSerial, device);
     ManagementServer::storeBoxFile(dir, kAccount, kSerial);
     const QList<ContentSet> sets{makeSet(QStringLiteral("A"), 'a', 3000000), makeSet(QStringLiteral("B"), 'b', 3000000)};
 

@@ -4,6 +4,7 @@
 // soak test kills it at random moments.
 #include "classversion.h"
 #include "fendra.h"
+#include "playerinfoguide.h"
 
 #include <QApplication>
 #include <QTimer>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     classVersion::MARQUE = QStringLiteral("TALVO");
     classVersion::NOMDEDOMAINE = QString::fromLocal8Bit(argv[1]);
     classVersion::NOMDEDOMAINEDATETIME = classVersion::NOMDEDOMAINE;
+    // The installation self-check measures the line against the production server.
+    classVersion::NOMDEDOMAINEPRODUCTION = classVersion::NOMDEDOMAINE;
 
     // The window mends an install that the previous kill cut, before anything else.
     FENDRA window;
@@ -28,6 +31,7 @@ int main(int argc, char **argv)
     cycle.m_playerStartDelayMs = 0;
     cycle.m_shortCodeTicks = 0;
     window.guideTimer()->setInterval(2);
+    window.playerInfoGuide()->m_answerWaitMs = 200;
 
     int installs = 0;
     QObject::connect(&window, &FENDRA::signalStatus, [&](int status) {
