@@ -705,7 +705,6 @@ void ClassNetwork::checkWifiPuissance()
     logTick("indiceCheckPuissance:", m_indiceCheckPuissance);
     switch (m_indiceCheckPuissance) {
     case 0:
-        m_outputReady = false;
         m_buttonSignalTest->setStyleSheet(kRunningStyle);
         m_buttonSignalTest->setText(tr("Test en cours..."));
         if (m_buttonWifiTest->isEnabled()) {
@@ -718,6 +717,9 @@ void ClassNetwork::checkWifiPuissance()
     case 1: {
         const QString wireless = korvo::systemPath(QStringLiteral("/proc/net/wireless"));
         log(QStringLiteral("cat ") + wireless);
+        // Cleared only here: a refused signal test must not drop the output
+        // a running Wi-Fi test still waits for.
+        m_outputReady = false;
         startCommand(QStringLiteral("cat"), {wireless});
         m_indiceCheckPuissance = 2;
         break;

@@ -13,8 +13,8 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
-#include <QScopeGuard>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QToolButton>
 #include <QtTest>
 
@@ -43,6 +43,7 @@ private slots:
     void wifiTest_data();
     void wifiTest();
     void signalTest();
+    void refusedSignalTestKeepsWifiOutput();
     void passphraseNeverLogged();
 
 private:
@@ -472,6 +473,32 @@ void TestClassNetwork::signalTest()
     QTRY_COMPARE(signal->text(), QStringLiteral("Testez le signal"));
     QCOMPARE(page->signalStage(), 0);
     QVERIFY(wifi->isEnabled());
+}
+
+void TestClassNetwork::refusedSignalTestKeepsWifiOutput()
+{
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+    m_fakes->addProgram(QStringLiteral("iwconfig"));
+    m_fakes->setAnswer(QStringLiteral("iwconfig"), "wlan0  IEEE 802.11\n");
+    // Stages are stepped by hand: the Wi-Fi test's command has ended before
+    // its stage reads the output, and the signal test is pressed in between.
+    const int interval = ClassNetwork::stageIntervalMs;
+    const auto restore = qScopeGuard([interval] { ClassNetwork::stageIntervalMs = interval; });
+    ClassNetwork::stageIntervalMs = 3600 * 1000;
+    std::unique_ptr<ClassNetwork> page(makePage());
+
+    page->slotcheckWifi();
+    page->checkWifiConfig();
+    page->checkWifiConfig();
+    QCOMPARE(page->wifiStage(), 2);
+    QTRY_VERIFY(page->processesIdle());
+
+    page->slotcheckPuissance();
+    page->checkWifiPuissance();
+    QCOMPARE(page->signalStage(), 110);
+    page->checkWifiConfig();
+    QCOMPARE(page->wifiStage(), 3);
+    QCOMPARE(page->chosenInterface(), QStringLiteral("wlan0"));
 }
 
 void TestClassNetwork::passphraseNeverLogged()
