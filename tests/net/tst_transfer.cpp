@@ -41,6 +41,16 @@ TransferOptions quickOptions()
     return options;
 }
 
+// For transfers that must end well: on a busy machine a large body can
+// pause longer than the quick watchdog.
+TransferOptions steadyOptions()
+{
+    TransferOptions options = TransferOptions::player();
+    options.firstArmMs = 10000;
+    options.progressArmMs = 10000;
+    return options;
+}
+
 } // namespace
 
 class TestTransfer : public QObject
@@ -80,7 +90,7 @@ private slots:
     void workerRunsInItsThread();
 
 private:
-    void makeController(const TransferOptions &options = quickOptions());
+    void makeController(const TransferOptions &options = steadyOptions());
     QList<int> values(const QString &flag) const;
     bool ended(const QString &flag) const;
     QString target(const QString &name) const { return m_data->dataDir() + QStringLiteral("DATA/MEDIA/") + name; }
@@ -224,6 +234,7 @@ void TestTransfer::downloadFails_data()
 void TestTransfer::downloadFails()
 {
     QFETCH(QString, kind);
+    makeController(quickOptions());
     const QByteArray body = pattern(200000);
     TestHttpRoute route = TestHttpRoute::ok(body);
     QString url = m_server->url(QStringLiteral("media/a.jpg"));
@@ -485,6 +496,7 @@ void TestTransfer::uploadFails_data()
 void TestTransfer::uploadFails()
 {
     QFETCH(QString, kind);
+    makeController(quickOptions());
     QFETCH(bool, reachesServer);
     QString base = m_server->baseUrl();
     TestHttpRoute route = TestHttpRoute::ok("OK");
@@ -522,12 +534,10 @@ void TestTransfer::watchdogsAreSeparate()
     // download, and a download's end leaves the upload's watchdog running.
     QFETCH(bool, service);
     QFETCH(bool, slowDownload);
-    if (service) {
-        TransferOptions options = TransferOptions::service(m_server->baseUrl());
-        options.firstArmMs = kWatchdogMs;
-        options.progressArmMs = kWatchdogMs;
-        makeController(options);
-    }
+    TransferOptions options = service ? TransferOptions::service(m_server->baseUrl()) : TransferOptions::player();
+    options.firstArmMs = kWatchdogMs;
+    options.progressArmMs = kWatchdogMs;
+    makeController(options);
     TestHttpRoute silent = TestHttpRoute::ok("OK");
     silent.delayMs = 60000;
     m_server->route("/upload.php", silent);
