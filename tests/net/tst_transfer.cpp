@@ -33,23 +33,18 @@ QByteArray pattern(int size)
     return bytes;
 }
 
-TransferOptions quickOptions()
+// The player's set with both watchdogs at the given time.
+TransferOptions playerOptions(int watchdogMs)
 {
     TransferOptions options = TransferOptions::player();
-    options.firstArmMs = kWatchdogMs;
-    options.progressArmMs = kWatchdogMs;
+    options.firstArmMs = watchdogMs;
+    options.progressArmMs = watchdogMs;
     return options;
 }
 
-// For transfers that must end well: on a busy machine a large body can
-// pause longer than the quick watchdog.
-TransferOptions steadyOptions()
-{
-    TransferOptions options = TransferOptions::player();
-    options.firstArmMs = 10000;
-    options.progressArmMs = 10000;
-    return options;
-}
+// Transfers that must end well get a long watchdog: on a busy machine a large
+// body can pause longer than the short one.
+constexpr int kSteadyWatchdogMs = 10000;
 
 } // namespace
 
@@ -90,7 +85,7 @@ private slots:
     void workerRunsInItsThread();
 
 private:
-    void makeController(const TransferOptions &options = steadyOptions());
+    void makeController(const TransferOptions &options = playerOptions(kSteadyWatchdogMs));
     QList<int> values(const QString &flag) const;
     bool ended(const QString &flag) const;
     QString target(const QString &name) const { return m_data->dataDir() + QStringLiteral("DATA/MEDIA/") + name; }
@@ -234,7 +229,7 @@ void TestTransfer::downloadFails_data()
 void TestTransfer::downloadFails()
 {
     QFETCH(QString, kind);
-    makeController(quickOptions());
+    makeController(playerOptions(kWatchdogMs));
     const QByteArray body = pattern(200000);
     TestHttpRoute route = TestHttpRoute::ok(body);
     QString url = m_server->url(QStringLiteral("media/a.jpg"));
@@ -496,8 +491,8 @@ void TestTransfer::uploadFails_data()
 void TestTransfer::uploadFails()
 {
     QFETCH(QString, kind);
-    makeController(quickOptions());
     QFETCH(bool, reachesServer);
+    makeController(playerOptions(kWatchdogMs));
     QString base = m_server->baseUrl();
     TestHttpRoute route = TestHttpRoute::ok("OK");
     if (kind == QLatin1String("500"))
@@ -711,7 +706,7 @@ void TestTransfer::deletingControllerJoinsThread()
 void TestTransfer::workerRunsInItsThread()
 {
     QThread thread;
-    auto *worker = new Worker(quickOptions());
+    auto *worker = new Worker(playerOptions(kSteadyWatchdogMs));
     worker->moveToThread(&thread);
     connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
     QList<QThread *> seen;
