@@ -34,6 +34,12 @@ const char *colour(InstallationCheck::Kind kind)
     return "red";
 }
 
+// The systems whose screen is probed over CEC.
+bool probesCec(const QString &system)
+{
+    return isRaspberryKind(system) || system == QLatin1String("ubuntu");
+}
+
 bool isNoAddress(const QString &address)
 {
     return address.isEmpty() || address == QLatin1String("NULL");
@@ -263,7 +269,7 @@ void InstallationCheck::reportSpeed()
 void InstallationCheck::startProbe()
 {
     const QString system = classVersion::System();
-    if (isRaspberryKind(system) || system == QLatin1String("ubuntu")) {
+    if (probesCec(system)) {
         qDebug().noquote() << cecCommand();
         call(hooks.startCec, QStringLiteral("bash"), QStringList{QStringLiteral("-c"), cecCommand()});
         m_delay.setRemainingTime(m_cecMs);
@@ -281,7 +287,7 @@ void InstallationCheck::endProbe()
 {
     call(hooks.stopLoading);
     const QString system = classVersion::System();
-    if (isRaspberryKind(system) || system == QLatin1String("ubuntu")) {
+    if (probesCec(system)) {
         if (hooks.cecDone && hooks.cecDone()) {
             const QString output = hooks.cecOutput ? hooks.cecOutput() : QString();
             if (output.contains(QLatin1String("0.0.0.0"))) {
