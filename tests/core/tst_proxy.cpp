@@ -156,6 +156,8 @@ void TestProxy::pacEvaluationsKept_data()
     QTest::addColumn<QByteArray>("body");
     QTest::addColumn<int>("evaluations");
     QTest::newRow("fixed answer") << QByteArray("return isPlainHostName(host) ? \"DIRECT\" : \"PROXY p:1\";") << 1;
+    QTest::newRow("address helpers")
+        << QByteArray("return isInNet(myIpAddress(), \"10.0.0.0\", \"255.0.0.0\") ? \"DIRECT\" : \"PROXY p:1\";") << 1;
     QTest::newRow("weekdayRange") << QByteArray("return weekdayRange(\"MON\", \"FRI\") ? \"DIRECT\" : \"PROXY p:1\";") << 3;
     QTest::newRow("dateRange") << QByteArray("return dateRange(\"JAN\", \"JUN\") ? \"DIRECT\" : \"PROXY p:1\";") << 3;
     QTest::newRow("timeRange") << QByteArray("return timeRange(8, 18) ? \"DIRECT\" : \"PROXY p:1\";") << 3;
