@@ -1,6 +1,7 @@
 #include "proxy.h"
 
 #include "classversion.h"
+#include "clock.h"
 #include "datapath.h"
 #include "devicesettings.h"
 
@@ -11,7 +12,9 @@
 #include <QNetworkAccessManager>
 #include <QNetworkProxy>
 #include <QQmlComponent>
+#include <QQmlContext>
 #include <QQmlEngine>
+#include <QRegularExpression>
 #include <QScopedPointer>
 
 static void initProxyResources()
@@ -25,6 +28,8 @@ QString evaluatePac(const QString &pacPath, const QString &host)
 {
     initProxyResources();
     QQmlEngine engine;
+    // The script's date helpers read the program's clock, not the system's.
+    engine.rootContext()->setContextProperty(QStringLiteral("maintenant"), korvo::now());
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/proxy.qml")));
     QScopedPointer<QObject> object(component.create());
     qDebug().noquote() << "pathpac:" << pacPath;
@@ -39,17 +44,53 @@ QString evaluatePac(const QString &pacPath, const QString &host)
     return result.toString();
 }
 
-// The answers of one PAC file, per host, for as long as that file keeps its
-// content: evaluating it builds a script engine, which costs more than a small
-// download; reading the few bytes of the file to compare costs little.
-struct PacAnswers
+// A script that names the date or time may answer differently from one
+// request to the next. Other answers depend only on the host: the address
+// helpers give fixed values.
+bool readsTheClock(const QByteArray &script)
 {
-    QString path;
-    QByteArray script;
-    QHash<QString, QString> byHost;
+    static const QRegularExpression clockNames(QStringLiteral("\\b(weekdayRange|dateRange|timeRange|Date)\\b"));
+    return clockNames.match(QString::fromLocal8Bit(script)).hasMatch();
+}
+
+// The answers of one PAC file, per host, for as long as that file keeps its
+// content and its answers cannot change: evaluating it builds a script engine,
+// which costs more than a small download; reading the few bytes of the file to
+// compare costs little. Shared by the transfer threads.
+class PacAnswers
+{
+public:
+    bool find(const QString &path, const QByteArray &script, const QString &host, QString *answer)
+    {
+        QMutexLocker guard(&m_lock);
+        if (m_path != path || m_script != script) {
+            m_path = path;
+            m_script = script;
+            m_answersFixed = !readsTheClock(script);
+            m_byHost.clear();
+        }
+        const auto known = m_byHost.constFind(host);
+        if (known == m_byHost.constEnd())
+            return false;
+        *answer = known.value();
+        return true;
+    }
+
+    void keep(const QString &path, const QByteArray &script, const QString &host, const QString &answer)
+    {
+        QMutexLocker guard(&m_lock);
+        if (m_answersFixed && m_path == path && m_script == script)
+            m_byHost.insert(host, answer);
+    }
+
+private:
+    QMutex m_lock;
+    QString m_path;
+    QByteArray m_script;
+    bool m_answersFixed = false;
+    QHash<QString, QString> m_byHost;
 };
 
-QMutex pacAnswersLock;
 PacAnswers &pacAnswers()
 {
     static PacAnswers answers;
@@ -73,23 +114,11 @@ QString proxyForUrl(const QString &host)
     if (pacFile.exists()) {
         const QByteArray script = pacFile.open(QIODevice::ReadOnly) ? pacFile.readAll() : QByteArray();
         pacFile.close();
-        {
-            QMutexLocker guard(&pacAnswersLock);
-            PacAnswers &cache = pacAnswers();
-            if (cache.path != pac || cache.script != script) {
-                cache = PacAnswers();
-                cache.path = pac;
-                cache.script = script;
-            }
-            const auto known = cache.byHost.constFind(host);
-            if (known != cache.byHost.constEnd())
-                return known.value();
-        }
-        const QString answer = proxyFromPacAnswer(evaluatePac(pac, host));
-        QMutexLocker guard(&pacAnswersLock);
-        PacAnswers &cache = pacAnswers();
-        if (cache.path == pac && cache.script == script)
-            cache.byHost.insert(host, answer);
+        QString answer;
+        if (pacAnswers().find(pac, script, host, &answer))
+            return answer;
+        answer = proxyFromPacAnswer(evaluatePac(pac, host));
+        pacAnswers().keep(pac, script, host, answer);
         return answer;
     }
 

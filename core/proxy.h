@@ -7,7 +7,8 @@ class QNetworkAccessManager;
 // The proxy for a request to `host`: "host:port", or "" for a direct
 // connection. With "DATA/proxy-vqz.pac" present its FindProxyForURL decides;
 // otherwise only the fixed proxies of one account and platform apply.
-// Safe to call from any thread: each call has its own script engine.
+// Safe to call from any thread: each evaluation has its own script engine, and
+// the answers kept per host (scripts that do not read the clock) are locked.
 QString proxyForUrl(const QString &host);
 
 // The first entry of a PAC answer ("PROXY h:p; DIRECT" gives "h:p"); "" for

@@ -1,5 +1,6 @@
 // The helper functions a proxy auto-configuration script may call. Name
-// resolution is not available here: addresses resolve to "".
+// resolution is not available here: addresses resolve to "". The date comes
+// from the program's clock, which the evaluator hands over as `maintenant`.
 
 function include(path) {
     Qt.include(path)
@@ -86,12 +87,12 @@ function _inRange(names, current, first, last) {
 }
 
 function weekdayRange(first, last) {
-    return _inRange(["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"], new Date().getDay(), first, last)
+    return _inRange(["SUN", "MON", "TUE", "WED", "THU", "FRI", "SAT"], maintenant.getDay(), first, last)
 }
 
 function dateRange(first, last) {
     return _inRange(["JAN", "FEB", "MAR", "APR", "MAY", "JUN", "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"],
-                    new Date().getMonth(), first, last)
+                    maintenant.getMonth(), first, last)
 }
 
 function log(message) {

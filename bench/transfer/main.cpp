@@ -7,11 +7,14 @@
 //
 // Each case runs `rounds` alternated pairs (worker first, then curl first) and
 // reports the median and the range. Every run writes new files, with a sync
-// before it so that no run inherits another's dirty pages.
+// before it so that no run inherits another's dirty pages. The content set is
+// also fetched with a PAC copy present, one whose answers are kept per host
+// and one that reads the clock (evaluated for every request).
 
 #include "../benchfiles.h"
 #include "controller.h"
 #include "durability.h"
+#include "settingsfile.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
 
@@ -286,6 +289,40 @@ int main(int argc, char **argv)
     }
     const qint64 rssSet = peakRssKb();
 
+    // The same set behind a PAC copy: each request asks the proxy of its host.
+    const QString pacCopy = data.dataFile(QStringLiteral("DATA/proxy-vqz.pac"));
+    const QByteArray pacDirectHere("function FindProxyForURL(url, host) {\n"
+                                   "    if (isPlainHostName(host) || shExpMatch(host, \"127.*\")) return \"DIRECT\";\n");
+    const QByteArray pacKept = pacDirectHere + "    return \"PROXY cache.shop:3128\";\n}\n";
+    const QByteArray pacClock =
+        pacDirectHere + "    if (weekdayRange(\"SAT\", \"SAT\")) return \"DIRECT\";\n    return \"PROXY cache.shop:3128\";\n}\n";
+    Series pacNone, pacKeptSeries, pacClockSeries;
+    for (int round = 0; round < rounds; ++round) {
+        const auto fetch = [&](Series &series, const QByteArray &pac, const char *name) {
+            if (pac.isEmpty())
+                QFile::remove(pacCopy);
+            else if (!korvo::settingsfile::writeFileAtomically(pacCopy, pac))
+                series.add(-1);
+            const QString folder = QStringLiteral("DL/%1%2/").arg(QLatin1String(name)).arg(round);
+            ::sync();
+            series.add(workerSeconds(controller, setUrls, folder, true));
+            forget(data.dataFile(folder));
+        };
+        const auto none = [&] { fetch(pacNone, QByteArray(), "nopac"); };
+        const auto kept = [&] { fetch(pacKeptSeries, pacKept, "packept"); };
+        const auto clock = [&] { fetch(pacClockSeries, pacClock, "pacclock"); };
+        if (round % 2 == 0) {
+            none();
+            kept();
+            clock();
+        } else {
+            clock();
+            kept();
+            none();
+        }
+    }
+    QFile::remove(pacCopy);
+
     Series upWorker, upCurl;
     for (int round = 0; round < qMin(rounds, 3); ++round) {
         upCurl.add(runSeconds(QStringLiteral("curl"),
@@ -301,7 +338,8 @@ int main(int argc, char **argv)
     server.waitForFinished();
 
     if (largeWorker.failed || largeCurl.failed || largeCurlSync.failed || setWorker.failed || setWorkerEach.failed
-        || setCurl.failed || setCurlSync.failed || upWorker.failed || upCurl.failed) {
+        || setCurl.failed || setCurlSync.failed || upWorker.failed || upCurl.failed || pacNone.failed
+        || pacKeptSeries.failed || pacClockSeries.failed) {
         std::fprintf(stderr, "a transfer failed\n");
         return 1;
     }
@@ -318,6 +356,12 @@ int main(int argc, char **argv)
         << line("curl", setCurl, setWorker.median()) << "\n"
         << line("curl + sync of the set", setCurlSync, setWorker.median()) << "\n"
         << "  worker time against curl + sync: " << setWorker.median() / setCurlSync.median() << "\n";
+    out << "the set fetched (no sync) with a PAC copy, " << rounds << " alternated rounds\n"
+        << line("no PAC copy", pacNone, pacNone.median()) << "\n"
+        << line("PAC, answers kept", pacKeptSeries, pacNone.median()) << "\n"
+        << line("PAC reading the clock", pacClockSeries, pacNone.median()) << "\n"
+        << "  per request, over no PAC copy: kept " << (pacKeptSeries.median() - pacNone.median()) * 1000 / fileCount
+        << " ms, clock " << (pacClockSeries.median() - pacNone.median()) * 1000 / fileCount << " ms\n";
     out << "upload " << uploadMb << " MB: worker " << uploadMb / upWorker.median() << " MB/s, curl "
         << uploadMb / upCurl.median() << " MB/s, speed against curl " << upCurl.median() / upWorker.median() << "\n";
     out << "peak RSS kB: before transfers " << rssStart << ", after the " << largeMb << " MB downloads " << rssLarge

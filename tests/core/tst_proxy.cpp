@@ -1,4 +1,5 @@
 #include "classversion.h"
+#include "clock.h"
 #include "datapath.h"
 #include "proxy.h"
 #include "tempdatadir.h"
@@ -15,6 +16,14 @@ QByteArray pacAnswering(const QByteArray &body)
     return "function FindProxyForURL(url, host) {\n" + body + "\n}\n";
 }
 
+// Counts the evaluations of the PAC copy: each one logs "pathpac:".
+int pacEvaluations = 0;
+void countPacEvaluations(QtMsgType, const QMessageLogContext &, const QString &message)
+{
+    if (message.startsWith(QLatin1String("pathpac:")))
+        ++pacEvaluations;
+}
+
 } // namespace
 
 class TestProxy : public QObject
@@ -24,6 +33,10 @@ private slots:
     void pacAnswers_data();
     void pacAnswers();
     void pacAnswerFollowsTheFile();
+    void pacAnswerFollowsTheClock_data();
+    void pacAnswerFollowsTheClock();
+    void pacEvaluationsKept_data();
+    void pacEvaluationsKept();
     void answerParsing_data();
     void answerParsing();
     void fixedProxies_data();
@@ -99,6 +112,72 @@ void TestProxy::pacAnswerFollowsTheFile()
 
     QFile::remove(pac);
     QCOMPARE(proxyForUrl(QStringLiteral("a.org")), QString());
+}
+
+void TestProxy::pacAnswerFollowsTheClock_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<QDateTime>("first");
+    QTest::addColumn<QString>("firstAnswer");
+    QTest::addColumn<QDateTime>("second");
+    QTest::addColumn<QString>("secondAnswer");
+
+    const QByteArray weekdays("return weekdayRange(\"MON\", \"FRI\") ? \"PROXY semaine.shop:1\" : \"DIRECT\";");
+    const QDateTime monday(QDate(2026, 12, 14), QTime(23, 59, 59));
+    const QDateTime saturday(QDate(2026, 12, 19), QTime(0, 0, 1));
+    QTest::newRow("weekday to weekend") << weekdays << monday << "semaine.shop:1" << saturday << "";
+    QTest::newRow("weekend to weekday") << weekdays << saturday << "" << monday << "semaine.shop:1";
+    QTest::newRow("month")
+        << QByteArray("return dateRange(\"JUN\", \"AUG\") ? \"PROXY ete.shop:2\" : \"DIRECT\";")
+        << QDateTime(QDate(2026, 8, 31), QTime(23, 0)) << "ete.shop:2" << QDateTime(QDate(2026, 9, 1), QTime(1, 0)) << "";
+}
+
+void TestProxy::pacAnswerFollowsTheClock()
+{
+    // A script that reads the date answers by the device's clock at each request.
+    QFETCH(QByteArray, body);
+    QFETCH(QDateTime, first);
+    QFETCH(QString, firstAnswer);
+    QFETCH(QDateTime, second);
+    QFETCH(QString, secondAnswer);
+    TempDataDir tmp(QStringLiteral("windows"));
+    tmp.writeFile(tmp.dataFile("DATA/proxy-vqz.pac"), pacAnswering(body));
+    korvo::setClock(first);
+    const QString answerThen = proxyForUrl(QStringLiteral("example.org"));
+    korvo::setClock(second);
+    const QString answerNow = proxyForUrl(QStringLiteral("example.org"));
+    korvo::resetClock();
+    QCOMPARE(answerThen, firstAnswer);
+    QCOMPARE(answerNow, secondAnswer);
+}
+
+void TestProxy::pacEvaluationsKept_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<int>("evaluations");
+    QTest::newRow("fixed answer") << QByteArray("return isPlainHostName(host) ? \"DIRECT\" : \"PROXY p:1\";") << 1;
+    QTest::newRow("address helpers")
+        << QByteArray("return isInNet(myIpAddress(), \"10.0.0.0\", \"255.0.0.0\") ? \"DIRECT\" : \"PROXY p:1\";") << 1;
+    QTest::newRow("weekdayRange") << QByteArray("return weekdayRange(\"MON\", \"FRI\") ? \"DIRECT\" : \"PROXY p:1\";") << 3;
+    QTest::newRow("dateRange") << QByteArray("return dateRange(\"JAN\", \"JUN\") ? \"DIRECT\" : \"PROXY p:1\";") << 3;
+    QTest::newRow("timeRange") << QByteArray("return timeRange(8, 18) ? \"DIRECT\" : \"PROXY p:1\";") << 3;
+    QTest::newRow("own clock") << QByteArray("return new Date().getHours() < 12 ? \"DIRECT\" : \"PROXY p:1\";") << 3;
+}
+
+void TestProxy::pacEvaluationsKept()
+{
+    // Answers that cannot change are kept per host; a script that reads the
+    // clock is evaluated for every request.
+    QFETCH(QByteArray, body);
+    QFETCH(int, evaluations);
+    TempDataDir tmp(QStringLiteral("windows"));
+    tmp.writeFile(tmp.dataFile("DATA/proxy-vqz.pac"), pacAnswering(body));
+    pacEvaluations = 0;
+    const QtMessageHandler previous = qInstallMessageHandler(countPacEvaluations);
+    for (int i = 0; i < 3; ++i)
+        proxyForUrl(QStringLiteral("example.org"));
+    qInstallMessageHandler(previous);
+    QCOMPARE(pacEvaluations, evaluations);
 }
 
 void TestProxy::answerParsing_data()
