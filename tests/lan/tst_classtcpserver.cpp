@@ -1,5 +1,6 @@
 #include "classtcpserver.h"
 #include "classversion.h"
+#include "commandframe.h"
 #include "commandframepeer.h"
 #include "fakebin.h"
 #include "makerconfig.h"
@@ -45,6 +46,7 @@ private slots:
     void secondInstanceAsksToClose();
     void answersFramesAndLinesInOrder();
     void keepsASplitFrameUntilItsEnd();
+    void unfinishedFrameGivesWayToTheNext();
     void badChecksumGetsNoReplyAndKeepsTheConnection();
     void boxLineDumpsKeysThenValues();
     void repliesGoOnlyToTheRequester();
@@ -160,6 +162,19 @@ void TestClassTcpServer::keepsASplitFrameUntilItsEnd()
     m_peer->send(frame.mid(4) + "\n");
     QCOMPARE(m_peer->nextReply().letter, 'D');
     QCOMPARE(m_server->pendingBytes(), 0);
+}
+
+void TestClassTcpServer::unfinishedFrameGivesWayToTheNext()
+{
+    // A T frame that lost its end, then a good request in a later read.
+    m_peer->send("\x02T0Aabc");
+    QTRY_COMPARE(m_server->pendingBytes(), 7);
+    m_peer->send(CommandFramePeer::frame('D') + "\n");
+    const auto reply = m_peer->nextReply();
+    QVERIFY(reply.valid);
+    QCOMPARE(reply.letter, 'D');
+    QCOMPARE(m_server->pendingBytes(), 0);
+    QCOMPARE(g_log.filter(CommandFrame::lostFrameText(7)).size(), 1);
 }
 
 void TestClassTcpServer::badChecksumGetsNoReplyAndKeepsTheConnection()
