@@ -112,7 +112,10 @@ void API_IVREL::donneesRecues()
 void API_IVREL::traiterTrames(const QByteArray &recu)
 {
     CommandFrame::ReceiveBuffer::Emptied emptied;
-    const QList<QByteArray> cut = m_buffer.read(recu, &emptied);
+    int lost = 0;
+    const QList<QByteArray> cut = m_buffer.read(recu, &emptied, &lost);
+    if (lost > 0)
+        log(QStringLiteral("Camera: ") + CommandFrame::lostFrameText(lost));
     if (emptied == CommandFrame::ReceiveBuffer::Emptied::TooManyEtx)
         log(QStringLiteral("Camera: plus de 200 trames en attente, tampon de réception vidé"));
     else if (emptied == CommandFrame::ReceiveBuffer::Emptied::TooLarge)

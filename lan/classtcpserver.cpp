@@ -124,7 +124,10 @@ void classTcpServer::readSocket()
     QPointer<QTcpSocket> socket = qobject_cast<QTcpSocket *>(sender());
     if (!socket)
         return;
-    QByteArray buffer = m_pending.take(socket) + socket->readAll();
+    QByteArray buffer = m_pending.take(socket);
+    const int lost = CommandFrame::join(buffer, socket->readAll(), CommandFrame::LineEnd::Lf);
+    if (lost > 0)
+        log(prefix + CommandFrame::lostFrameText(lost) + QStringLiteral(", client ") + peerName(socket));
 
     m_requester = socket;
     while (socket && !buffer.isEmpty()) {

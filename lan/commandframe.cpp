@@ -97,6 +97,33 @@ QList<QByteArray> cut(QByteArray &bytes, Cut mode)
     return frames;
 }
 
+int join(QByteArray &kept, const QByteArray &received, LineEnd end)
+{
+    const auto endOfFrame = [end](const QByteArray &bytes, int from) {
+        const int etx = bytes.indexOf(ETX, from);
+        const int lf = end == LineEnd::Lf ? bytes.indexOf('\n', from) : -1;
+        return etx < 0 ? lf : lf < 0 ? etx : qMin(etx, lf);
+    };
+    const int open = kept.lastIndexOf(STX);
+    if (open >= 0 && endOfFrame(kept, open) < 0) {
+        const int next = received.indexOf(STX);
+        const int close = endOfFrame(received, 0);
+        if (next >= 0 && (close < 0 || next < close)) {
+            const int dropped = kept.size() - open + next;
+            kept.truncate(open);
+            kept.append(received.constData() + next, received.size() - next);
+            return dropped;
+        }
+    }
+    kept.append(received);
+    return 0;
+}
+
+QString lostFrameText(int droppedBytes)
+{
+    return QStringLiteral("Trame inachevée abandonnée (%1 octets): une nouvelle trame commence").arg(droppedBytes);
+}
+
 Checked check(const QList<QByteArray> &cutFrames)
 {
     Checked result;
@@ -122,9 +149,11 @@ Checked check(const QList<QByteArray> &cutFrames)
     return result;
 }
 
-QList<QByteArray> ReceiveBuffer::read(const QByteArray &received, Emptied *emptied)
+QList<QByteArray> ReceiveBuffer::read(const QByteArray &received, Emptied *emptied, int *lostBytes)
 {
-    m_bytes.append(received);
+    const int lost = join(m_bytes, received, LineEnd::None);
+    if (lostBytes)
+        *lostBytes = lost;
     Emptied why = Emptied::No;
     if (m_bytes.count(ETX) > MaxEtx)
         why = Emptied::TooManyEtx;

@@ -51,6 +51,16 @@ enum class Cut {
 // (and, with Cut::AsReceived, anything that could not be cut).
 QList<QByteArray> cut(QByteArray &bytes, Cut mode);
 
+// Appends what a read delivered to the bytes kept from the reads before it.
+// When the kept bytes end in a frame still waiting for its end (ETX, or LF on
+// the links between players) and the read starts a new frame first, the kept
+// frame was lost mid-way: it is dropped with what came before the new STX, so
+// that it cannot swallow the new frame. Gives the number of bytes dropped.
+int join(QByteArray &kept, const QByteArray &received, LineEnd end);
+
+// The log text of a join that dropped bytes.
+QString lostFrameText(int droppedBytes);
+
 // A frame that passed the checks.
 struct Frame
 {
@@ -76,9 +86,9 @@ struct Checked
 Checked check(const QList<QByteArray> &cutFrames);
 
 // The bytes a client keeps between reads of a stream (the camera link).
-// Each read appends what arrived, then cuts with Cut::Resync. A buffer that
-// holds more than 200 ETX or more than 64 KiB is emptied first: a peer that
-// floods or never ends its frame cannot make it grow without bound.
+// Each read joins what arrived (see join), then cuts with Cut::Resync. A
+// buffer that holds more than 200 ETX or more than 64 KiB is emptied first: a
+// peer that floods or never ends its frame cannot make it grow without bound.
 class ReceiveBuffer
 {
 public:
@@ -87,7 +97,8 @@ public:
 
     enum class Emptied { No, TooManyEtx, TooLarge };
 
-    QList<QByteArray> read(const QByteArray &received, Emptied *emptied = nullptr);
+    // `lostBytes`: what the join dropped of an unfinished frame.
+    QList<QByteArray> read(const QByteArray &received, Emptied *emptied = nullptr, int *lostBytes = nullptr);
     const QByteArray &pending() const { return m_bytes; }
     void clear() { m_bytes.clear(); }
 

@@ -70,22 +70,16 @@ QString plainValue(const QString &key, const QString &fileName, bool wholeValue 
     return value;
 }
 
-bool isDottedIPv4(const QString &text)
-{
-    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})$"));
-    const auto match = form.match(text);
-    if (!match.hasMatch())
-        return false;
-    for (int i = 1; i <= 4; ++i) {
-        if (match.captured(i).toInt() > 255)
-            return false;
-    }
-    return true;
-}
-
 bool isOptionalAddress(const QString &text)
 {
-    return text.isEmpty() || isDottedIPv4(text);
+    return text.isEmpty() || netfiles::isDottedIPv4(text);
+}
+
+// J answers "NULL" for a screen key that DATA/SCREEN.txt lacks, and a remote
+// control sends it back as it got it: stored as "NULL", it reads as no value.
+bool isAbsentValue(const QString &text)
+{
+    return text.isEmpty() || text == QLatin1String("NULL");
 }
 
 // Settings lines are KEY="value": a double quote would end the value early.
@@ -433,10 +427,13 @@ void LocalCommandSet::setWifiAndScreenSettings(const QByteArray &data)
     const QString width = textField(data, 160, 10).simplified();
     const QString height = textField(data, 170, 10).simplified();
 
-    static const QRegularExpression size(QStringLiteral("^\\d{0,5}$"));
+    static const QRegularExpression size(QStringLiteral("^\\d{1,5}$"));
     static const QRegularExpression rotationIndex(QStringLiteral("^[0-3]$"));
-    if (anyQuote({hidden, ssid, passphrase, rotation, width, height}) || !rotationIndex.match(rotation).hasMatch()
-        || !size.match(width).hasMatch() || !size.match(height).hasMatch()) {
+    const auto acceptable = [](const QRegularExpression &form, const QString &value) {
+        return isAbsentValue(value) || form.match(value).hasMatch();
+    };
+    if (anyQuote({hidden, ssid, passphrase, rotation, width, height}) || !acceptable(rotationIndex, rotation)
+        || !acceptable(size, width) || !acceptable(size, height)) {
         log(prefix + QStringLiteral("SetParameters2: valeurs refusées, rien n'est écrit"));
         return;
     }
@@ -458,7 +455,8 @@ void LocalCommandSet::setSystem(const QByteArray &data)
     const bool withWebSocket = data.size() >= 130;
     const QString webSocket = textField(data, 90, 40).simplified();
 
-    if (anyQuote({serial, account, domain, camera, webSocket}) || !isOptionalAddress(camera)) {
+    if (anyQuote({serial, account, domain, camera, webSocket})
+        || (!camera.isEmpty() && !netfiles::isCameraAddress(camera))) {
         log(prefix + QStringLiteral("SetSystem: valeurs refusées, rien n'est écrit"));
         return;
     }
@@ -467,10 +465,8 @@ void LocalCommandSet::setSystem(const QByteArray &data)
     writeMakerParam(QStringLiteral("NOMDEDOMAINE"), domain);
     writeMakerParam(QStringLiteral("NOMDEDOMAINEDATETIME"), domain);
     writeMakerParam(QStringLiteral("NOMDEDOMAINEPRODUCTION"), domain);
-    if (!camera.isEmpty()) {
-        netfiles::createWhenMissing(netfiles::cameraFile, QStringLiteral("Create Success!"));
-        setParam(QStringLiteral("IpCamera"), camera, netfiles::cameraFile);
-    }
+    if (!camera.isEmpty())
+        netfiles::setCameraAddress(camera);
     if (withWebSocket)
         writeMakerParam(QStringLiteral("WEBSOCKET"), webSocket);
 }

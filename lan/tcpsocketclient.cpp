@@ -54,10 +54,18 @@ void tcpSocketClient::sendMessage(char cmd, QString message)
 
 void tcpSocketClient::readSocket()
 {
-    while (m_socket->canReadLine())
-        emit messageReceived(m_peerName, QString::fromUtf8(m_socket->readLine()));
-    if (m_socket->bytesAvailable() > MaxLineBytes) {
+    const int lost = CommandFrame::join(m_pending, m_socket->readAll(), CommandFrame::LineEnd::Lf);
+    if (lost > 0)
+        log(CommandFrame::lostFrameText(lost) + QStringLiteral(", serveur ") + m_peerName);
+    int lineEnd;
+    while ((lineEnd = m_pending.indexOf('\n')) >= 0) {
+        const QByteArray line = m_pending.left(lineEnd + 1);
+        m_pending.remove(0, lineEnd + 1);
+        emit messageReceived(m_peerName, QString::fromUtf8(line));
+    }
+    if (m_pending.size() > MaxLineBytes) {
         log(QStringLiteral("Ligne sans fin abandonnée: ") + m_peerName);
+        m_pending.clear();
         m_socket->abort();
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QAbstractSocket>
+#include <QByteArray>
 #include <QObject>
 #include <QString>
 
@@ -23,6 +24,8 @@ public:
     // `address` is an address text, never looked up as a host name.
     void connectToServer(const QString &address, quint16 port);
     void sendFrame(char cmd, const QByteArray &data);
+    // Bytes of a line whose end has not arrived yet.
+    int pendingBytes() const { return m_pending.size(); }
 
 signals:
     void messageReceived(QString sender, QString message);
@@ -41,4 +44,5 @@ private slots:
 private:
     QTcpSocket *m_socket = nullptr;
     QString m_peerName;
+    QByteArray m_pending;
 };

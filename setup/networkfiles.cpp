@@ -180,8 +180,33 @@ QString cameraAddress()
 
 bool setCameraAddress(const QString &address)
 {
-    createWhenMissing(cameraFile, QStringLiteral("Create IVREL.txt Success!"));
+    createWhenMissing(cameraFile, QStringLiteral("Create Success!"));
     return setParam(QStringLiteral("IpCamera"), address, cameraFile);
+}
+
+bool isDottedIPv4(const QString &text)
+{
+    static const QRegularExpression form(QStringLiteral("^(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\.(\\d{1,3})\\z"));
+    const auto match = form.match(text);
+    if (!match.hasMatch())
+        return false;
+    for (int i = 1; i <= 4; ++i) {
+        if (match.captured(i).toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+bool isCameraAddress(const QString &text)
+{
+    static const QRegularExpression hostName(
+        QStringLiteral("^(?=.{1,253}\\z)[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?"
+                       "(?:\\.[A-Za-z0-9](?:[A-Za-z0-9-]{0,61}[A-Za-z0-9])?)*\\z"));
+    static const QRegularExpression numericLastLabel(QStringLiteral("(?:^|\\.)\\d+\\z"));
+    if (isDottedIPv4(text))
+        return true;
+    // A name ending in a number is a mistyped address ("192.168.1.300"), not a host.
+    return hostName.match(text).hasMatch() && !numericLastLabel.match(text).hasMatch();
 }
 
 bool maskToPrefix(const QString &mask, QString *prefixText)

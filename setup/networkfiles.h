@@ -61,6 +61,13 @@ bool setScreenValueWhenDifferent(const QString &tag, const QString &value);
 QString cameraAddress();
 bool setCameraAddress(const QString &address);
 
+// Four decimal numbers of 0 to 255 joined by dots.
+bool isDottedIPv4(const QString &text);
+// What the camera client can connect to: a dotted IPv4 address or a DNS host
+// name (letters, digits and "-" in labels joined by dots). Nothing that could
+// end a settings value or split a command line gets through.
+bool isCameraAddress(const QString &text);
+
 // The prefix text ("/n\n") of one of the 32 contiguous masks given as exact
 // text; anything else gives "/24\n" and false.
 bool maskToPrefix(const QString &mask, QString *prefixText);

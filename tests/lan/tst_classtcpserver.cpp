@@ -1,5 +1,6 @@
 #include "classtcpserver.h"
 #include "classversion.h"
+#include "commandframe.h"
 #include "commandframepeer.h"
 #include "fakebin.h"
 #include "makerconfig.h"
@@ -45,6 +46,7 @@ private slots:
     void secondInstanceAsksToClose();
     void answersFramesAndLinesInOrder();
     void keepsASplitFrameUntilItsEnd();
+    void unfinishedFrameGivesWayToTheNext();
     void badChecksumGetsNoReplyAndKeepsTheConnection();
     void boxLineDumpsKeysThenValues();
     void repliesGoOnlyToTheRequester();
@@ -65,6 +67,7 @@ private slots:
     void addressSettingsWrite();
     void wifiAndScreenWrite_data();
     void wifiAndScreenWrite();
+    void remoteControlSendsBackWhatItRead();
     void systemWrite();
     void restartLetters_data();
     void restartLetters();
@@ -160,6 +163,19 @@ void TestClassTcpServer::keepsASplitFrameUntilItsEnd()
     m_peer->send(frame.mid(4) + "\n");
     QCOMPARE(m_peer->nextReply().letter, 'D');
     QCOMPARE(m_server->pendingBytes(), 0);
+}
+
+void TestClassTcpServer::unfinishedFrameGivesWayToTheNext()
+{
+    // A T frame that lost its end, then a good request in a later read.
+    m_peer->send("\x02T0Aabc");
+    QTRY_COMPARE(m_server->pendingBytes(), 7);
+    m_peer->send(CommandFramePeer::frame('D') + "\n");
+    const auto reply = m_peer->nextReply();
+    QVERIFY(reply.valid);
+    QCOMPARE(reply.letter, 'D');
+    QCOMPARE(m_server->pendingBytes(), 0);
+    QCOMPARE(g_log.filter(CommandFrame::lostFrameText(7)).size(), 1);
 }
 
 void TestClassTcpServer::badChecksumGetsNoReplyAndKeepsTheConnection()
@@ -476,27 +492,37 @@ void TestClassTcpServer::wifiAndScreenWrite_data()
 {
     QTest::addColumn<QByteArray>("rotation");
     QTest::addColumn<QByteArray>("width");
+    QTest::addColumn<QByteArray>("height");
     QTest::addColumn<QByteArray>("ssid");
     QTest::addColumn<bool>("written");
-    QTest::newRow("accepted") << QByteArray("3") << QByteArray("1920") << QByteArray("Shop  net") << true;
-    QTest::newRow("empty size") << QByteArray("0") << QByteArray("") << QByteArray("Shop") << true;
-    QTest::newRow("rotation 4") << QByteArray("4") << QByteArray("1920") << QByteArray("Shop") << false;
-    QTest::newRow("rotation empty") << QByteArray("") << QByteArray("1920") << QByteArray("Shop") << false;
-    QTest::newRow("six digits") << QByteArray("1") << QByteArray("192000") << QByteArray("Shop") << false;
-    QTest::newRow("not digits") << QByteArray("1") << QByteArray("19x0") << QByteArray("Shop") << false;
-    QTest::newRow("quote") << QByteArray("1") << QByteArray("1920") << QByteArray("Sh\"op") << false;
+    const QByteArray shop("Shop");
+    QTest::newRow("accepted") << QByteArray("3") << QByteArray("1920") << QByteArray("1080") << QByteArray("Shop  net")
+                              << true;
+    QTest::newRow("empty size") << QByteArray("0") << QByteArray("") << QByteArray("1080") << shop << true;
+    // What J answers for keys that DATA/SCREEN.txt lacks.
+    QTest::newRow("sizes absent") << QByteArray("0") << QByteArray("NULL") << QByteArray("NULL") << shop << true;
+    QTest::newRow("rotation absent") << QByteArray("NULL") << QByteArray("1920") << QByteArray("1080") << shop << true;
+    QTest::newRow("rotation empty") << QByteArray("") << QByteArray("1920") << QByteArray("1080") << shop << true;
+    QTest::newRow("rotation 4") << QByteArray("4") << QByteArray("1920") << QByteArray("1080") << shop << false;
+    QTest::newRow("six digits") << QByteArray("1") << QByteArray("192000") << QByteArray("1080") << shop << false;
+    QTest::newRow("not digits") << QByteArray("1") << QByteArray("19x0") << QByteArray("1080") << shop << false;
+    QTest::newRow("null in lower case") << QByteArray("1") << QByteArray("1920") << QByteArray("null") << shop
+                                        << false;
+    QTest::newRow("quote") << QByteArray("1") << QByteArray("1920") << QByteArray("1080") << QByteArray("Sh\"op")
+                           << false;
 }
 
 void TestClassTcpServer::wifiAndScreenWrite()
 {
     QFETCH(QByteArray, rotation);
     QFETCH(QByteArray, width);
+    QFETCH(QByteArray, height);
     QFETCH(QByteArray, ssid);
     QFETCH(bool, written);
     QVERIFY(setParam("#011#", "before", "DATA/NETWORK.txt"));
     QSignalSpy save(m_server, &classTcpServer::signalSaveNetworkConfig);
     const QByteArray request = padded("TRUE", 5) + padded(ssid, 50) + padded("pass  phrase", 100)
-                               + padded(rotation, 5) + padded(width, 10) + padded("1080", 10);
+                               + padded(rotation, 5) + padded(width, 10) + padded(height, 10);
     QCOMPARE(m_peer->request('T', request).letter, 'T');
     QCOMPARE(save.size(), 1);
     QCOMPARE(getParam("#011#", "DATA/NETWORK.txt"),
@@ -506,10 +532,31 @@ void TestClassTcpServer::wifiAndScreenWrite()
         QCOMPARE(getParam("#012#", "DATA/NETWORK.txt"), QString("pass phrase"));
         QCOMPARE(getParam("#300#", "DATA/SCREEN.txt"), QString::fromLatin1(rotation));
         QCOMPARE(getParam("#LARGEUR#", "DATA/SCREEN.txt"), QString::fromLatin1(width));
-        QCOMPARE(getParam("#HAUTEUR#", "DATA/SCREEN.txt"), QString("1080"));
+        QCOMPARE(getParam("#HAUTEUR#", "DATA/SCREEN.txt"), QString::fromLatin1(height));
     }
     for (const QString &line : qAsConst(g_log))
         QVERIFY2(!line.contains("phrase"), qPrintable(line));
+}
+
+void TestClassTcpServer::remoteControlSendsBackWhatItRead()
+{
+    // A device whose screen file holds no rotation and no size.
+    QVERIFY(setParam("SSIDCACHE", "FALSE", "DATA/NETWORK.txt"));
+    QVERIFY(setParam("#011#", "Old net", "DATA/NETWORK.txt"));
+    QVERIFY(setParam("#012#", "secret", "DATA/NETWORK.txt"));
+    QVERIFY(setParam("#400#", "1", "DATA/SCREEN.txt"));
+    QByteArray settings = m_peer->request('J').data;
+    QCOMPARE(settings.size(), 180);
+    QCOMPARE(settings.mid(155), padded("NULL", 5) + padded("NULL", 10) + padded("NULL", 10));
+
+    // Only the network name changes.
+    settings.replace(5, 50, padded("New net", 50));
+    QSignalSpy save(m_server, &classTcpServer::signalSaveNetworkConfig);
+    QCOMPARE(m_peer->request('T', settings).letter, 'T');
+    QCOMPARE(save.size(), 1);
+    QCOMPARE(getParam("#011#", "DATA/NETWORK.txt"), QString("New net"));
+    QCOMPARE(getParam("#012#", "DATA/NETWORK.txt"), QString("secret"));
+    QCOMPARE(m_peer->request('J').data, settings);
 }
 
 void TestClassTcpServer::systemWrite()
@@ -538,10 +585,15 @@ void TestClassTcpServer::systemWrite()
     QCOMPARE(getParamCrypt("WEBSOCKET", "MAKER.orvik"), QString("wss://new.test/"));
     QCOMPARE(getParam("IpCamera", "DATA/IVREL.txt"), QString("192.168.1.60"));
 
+    // The camera client connects to a host name as well.
+    QCOMPARE(m_peer->request('U', padded("C2", 10) + head.mid(10) + padded("camera-7", 20)).letter, 'U');
+    QCOMPARE(getParamCrypt("NUMEROSERIE", "DATA/BOX.orvik"), QString("C2"));
+    QCOMPARE(getParam("IpCamera", "DATA/IVREL.txt"), QString("camera-7"));
+
     // A camera that is no address is refused with everything else.
     QCOMPARE(m_peer->request('U', padded("C1", 10) + padded("x", 20) + padded("y", 40) + padded("cam;x", 20)).letter,
              'U');
-    QCOMPARE(getParamCrypt("NUMEROSERIE", "DATA/BOX.orvik"), QString("B9876"));
+    QCOMPARE(getParamCrypt("NUMEROSERIE", "DATA/BOX.orvik"), QString("C2"));
 }
 
 void TestClassTcpServer::restartLetters_data()

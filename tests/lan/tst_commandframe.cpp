@@ -49,6 +49,8 @@ private slots:
     void lengthErrorReportsBothSizes();
     void keepsUnfinishedFrame_data();
     void keepsUnfinishedFrame();
+    void joinsReads_data();
+    void joinsReads();
     void receiveBufferLimits();
     void randomInputNeverBreaksTheBuffer();
 };
@@ -197,6 +199,40 @@ void TestCommandFrame::keepsUnfinishedFrame()
     QCOMPARE(input, remaining);
 }
 
+void TestCommandFrame::joinsReads_data()
+{
+    QTest::addColumn<QByteArray>("kept");
+    QTest::addColumn<QByteArray>("received");
+    QTest::addColumn<int>("end");
+    QTest::addColumn<QByteArray>("joined");
+    QTest::addColumn<int>("dropped");
+
+    const int none = int(LineEnd::None);
+    const int lf = int(LineEnd::Lf);
+    const QByteArray g = framed("G0057");
+    QTest::newRow("nothing kept") << QByteArray() << g << none << g << 0;
+    QTest::newRow("the kept frame goes on") << QByteArray("\x02G0") << QByteArray("057\x03") << none << g << 0;
+    QTest::newRow("a new frame replaces the unfinished one") << QByteArray("\x02S0") << g << none << g << 3;
+    QTest::newRow("with the bytes before its STX") << QByteArray("\x02S0") << "0x" + g << lf << g << 5;
+    QTest::newRow("ETX first ends the kept frame") << QByteArray("\x02S0") << "\x03" + g << none
+                                                   << "\x02S0\x03" + g << 0;
+    QTest::newRow("LF first ends a player's line") << QByteArray("\x02S0") << "\n" + g << lf << "\x02S0\n" + g << 0;
+    QTest::newRow("LF is data on the camera link") << QByteArray("\x02S0") << "\n" + g << none << g << 4;
+    QTest::newRow("a finished frame stays") << framed("S004B") << g << none << framed("S004B") + g << 0;
+    QTest::newRow("junk before the unfinished frame stays") << QByteArray("ab\x02S0") << g << lf << "ab" + g << 3;
+}
+
+void TestCommandFrame::joinsReads()
+{
+    QFETCH(QByteArray, kept);
+    QFETCH(QByteArray, received);
+    QFETCH(int, end);
+    QFETCH(QByteArray, joined);
+    QFETCH(int, dropped);
+    QCOMPARE(join(kept, received, LineEnd(end)), dropped);
+    QCOMPARE(kept, joined);
+}
+
 void TestCommandFrame::receiveBufferLimits()
 {
     ReceiveBuffer buffer;
@@ -207,6 +243,14 @@ void TestCommandFrame::receiveBufferLimits()
     QVERIFY(buffer.read(a.left(6), &emptied).isEmpty());
     QCOMPARE(buffer.pending(), a.left(6));
     QCOMPARE(buffer.read(a.mid(6), &emptied), QList<QByteArray>{a.mid(1, a.size() - 2)});
+    QVERIFY(buffer.pending().isEmpty());
+
+    // A frame that never gets its end gives way to the next one.
+    int lost = 0;
+    QVERIFY(buffer.read(a.left(6), &emptied, &lost).isEmpty());
+    QCOMPARE(lost, 0);
+    QCOMPARE(buffer.read(a, &emptied, &lost), QList<QByteArray>{a.mid(1, a.size() - 2)});
+    QCOMPARE(lost, 6);
     QVERIFY(buffer.pending().isEmpty());
 
     // 201 ETX in the buffer: everything goes, before cutting.

@@ -34,6 +34,7 @@ private slots:
     void cleanup();
 
     void sendsFramesAndHandsOverWholeLines();
+    void unfinishedFrameGivesWayToTheNext();
     void connectsOnceInItsLife();
     void refusedConnectionReportsThenLogs();
     void droppedConnectionIsReported();
@@ -97,6 +98,19 @@ void TestTcpSocketClient::sendsFramesAndHandsOverWholeLines()
     m_peer->write("rd é\n");
     QTRY_COMPARE(received.size(), 3);
     QCOMPARE(received.at(2).at(1).toString(), QStringLiteral("third é\n"));
+}
+
+void TestTcpSocketClient::unfinishedFrameGivesWayToTheNext()
+{
+    QVERIFY(connectClient());
+    QSignalSpy received(m_client, &tcpSocketClient::messageReceived);
+    m_peer->write("\x02" "D2");
+    QTRY_COMPARE(m_client->pendingBytes(), 3);
+    m_peer->write("\x02" "D005A\x03\n");
+    QTRY_COMPARE(received.size(), 1);
+    QCOMPARE(received.at(0).at(1).toString(), QStringLiteral("\x02" "D005A\x03\n"));
+    QCOMPARE(m_client->pendingBytes(), 0);
+    QVERIFY(logHas(CommandFrame::lostFrameText(3)));
 }
 
 void TestTcpSocketClient::connectsOnceInItsLife()

@@ -30,6 +30,8 @@ private slots:
     void screenFileCreatedWithRotation_data();
     void screenFileCreatedWithRotation();
     void cameraAddress();
+    void cameraAddressForm_data();
+    void cameraAddressForm();
     void ssidDecoding_data();
     void ssidDecoding();
     void scanParsing_data();
@@ -281,11 +283,44 @@ void TestNetworkFiles::screenFileCreatedWithRotation()
 void TestNetworkFiles::cameraAddress()
 {
     QCOMPARE(netfiles::cameraAddress(), QString());
-    QVERIFY(setCameraAddress(QStringLiteral("192.168.1.77")));
+    m_dir->dataFile(cameraFile); // the device's DATA folder
+    {
+        LogCatcher log;
+        QVERIFY(setCameraAddress(QStringLiteral("192.168.1.77")));
+        QVERIFY(log.contains(QStringLiteral("Create Success!")));
+    }
     QCOMPARE(getParam(QStringLiteral("IpCamera"), cameraFile), QStringLiteral("192.168.1.77"));
     QCOMPARE(netfiles::cameraAddress(), QStringLiteral("192.168.1.77"));
     m_dir->writeFile(m_dir->dataFile(cameraFile), "IpCamera=\"NULL\"\r\nEMPREINTE=");
     QCOMPARE(netfiles::cameraAddress(), QString());
+}
+
+void TestNetworkFiles::cameraAddressForm_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("dotted") << "192.168.1.60" << true;
+    QTest::newRow("host name") << "camera-7" << true;
+    QTest::newRow("dotted host name") << "cam2.shop.lan" << true;
+    QTest::newRow("address out of range") << "192.168.1.300" << false;
+    QTest::newRow("three numbers") << "10.0.1" << false;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("leading dash") << "-camera" << false;
+    QTest::newRow("trailing dash") << "camera-" << false;
+    QTest::newRow("empty label") << "cam..lan" << false;
+    QTest::newRow("underscore") << "cam_7" << false;
+    QTest::newRow("space") << "camera 7" << false;
+    QTest::newRow("command separator") << "cam;reboot" << false;
+    QTest::newRow("quote") << "cam\"7" << false;
+    QTest::newRow("line end") << "camera\n" << false;
+    QTest::newRow("label of 64") << QString(64, QLatin1Char('a')) << false;
+}
+
+void TestNetworkFiles::cameraAddressForm()
+{
+    QFETCH(QString, address);
+    QFETCH(bool, accepted);
+    QCOMPARE(isCameraAddress(address), accepted);
 }
 
 void TestNetworkFiles::ssidDecoding_data()
