@@ -847,7 +847,7 @@ void Varnelle::slotResize(int w, int h, int)
         m_quickWidget->setMaximumSize(w, h);
     m_screen.setProperty("width", w);
     m_screen.setProperty("height", h);
-    if (m_scheduler->memIndicePlayerUpdate() >= 0)
+    if (m_scheduler->started())
         UpdateVarnelle();
 }
 
