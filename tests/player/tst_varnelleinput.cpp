@@ -38,6 +38,8 @@ private slots:
     void resizeSetsScreenSize();
     void resizeRestartsOnlyAfterStart_data();
     void resizeRestartsOnlyAfterStart();
+    void updateRequestFromCommandFile_data();
+    void updateRequestFromCommandFile();
     void clicksTouchesAndPointer();
     void launchUrlAndExit();
     void ticketPollAgainstServer();
@@ -220,6 +222,38 @@ void TestVarnelleInput::resizeRestartsOnlyAfterStart()
     clearScreen();
     m_player->slotResize(640, 480, 0);
     QCOMPARE(reloaded(), started);
+}
+
+void TestVarnelleInput::updateRequestFromCommandFile_data()
+{
+    QTest::addColumn<QString>("menu"); // #110#
+    QTest::addColumn<bool>("update");
+    QTest::newRow("set-up menu closed") << "0" << true;
+    QTest::newRow("set-up menu open") << "8" << false;
+}
+
+void TestVarnelleInput::updateRequestFromCommandFile()
+{
+    QFETCH(QString, menu);
+    QFETCH(bool, update);
+    const QString commands = QStringLiteral("DATA/COMMAND.txt");
+    QVERIFY(setParam(QStringLiteral("#110#"), menu, commands));
+    QVERIFY(setParam(QStringLiteral("#777#"), QStringLiteral("2"), commands));
+    QTimer *reader = m_player->updateRequestTimer();
+    QVERIFY(reader && reader->isActive());
+    // Connected after the reader: each recorded timeout follows a read.
+    QSignalSpy reads(reader, &QTimer::timeout);
+    reader->setInterval(10);
+    if (update) {
+        QTRY_COMPARE(getParam(QStringLiteral("#777#"), commands), QStringLiteral("0"));
+        QVERIFY(m_player->scheduler()->started());
+        QVERIFY2(reloaded(), qPrintable(values()));
+    } else {
+        QTRY_VERIFY(!reads.isEmpty());
+        QCOMPARE(getParam(QStringLiteral("#777#"), commands), QStringLiteral("2"));
+        QVERIFY(!m_player->scheduler()->started());
+        QVERIFY(!reloaded());
+    }
 }
 
 void TestVarnelleInput::clicksTouchesAndPointer()
