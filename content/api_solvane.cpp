@@ -129,10 +129,13 @@ void API_SOLVANE::GuideStart()
 
 void API_SOLVANE::useLanguage(const QString &language)
 {
+    // A ticket that names no language keeps the texts of the one installed.
+    if (language.isEmpty())
+        return;
     // Only a language of the known list picks a file; the ticket's text never
     // becomes part of a path. Any other ticket shows the French texts.
     const QString name = ticketTranslationName(language);
-    if (name.isEmpty() && !language.isEmpty())
+    if (name.isEmpty())
         qDebug().noquote() << "API_SOLVANE->Language not translated, French texts kept:" << language.left(16);
     if (name == m_translation)
         return;

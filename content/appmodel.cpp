@@ -177,6 +177,7 @@ void AppModel::handleForecastNetworkData(QObject *networkReply)
         return;
 
     bool warning = false;
+    // Replaced, not appended: after a failed current-weather answer the stale slots would stay first.
     replaceForecast(weatheranswer::readForecast(reply->readAll(), &warning));
     if (warning)
         qWarning().noquote() << "Invalid forecast object";

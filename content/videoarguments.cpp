@@ -110,6 +110,7 @@ QString windowGeometry(const WindowInput &in, bool *secondOutput)
     const int r = rotationAngle(win, in);
     if (pi) {
         // omxplayer wants left,top,right,bottom; a rotated zone swaps the axes.
+        // Bottom is x + w, not w: w alone gives a zone off x = 0 a short or empty window.
         if (r == 90)
             return joinNumbers({win.screenH - win.h - win.y, win.x, win.screenH - win.y, win.x + win.w});
         if (r == -90)

@@ -240,9 +240,9 @@ void VideoHandover::play(bool activeLoop)
     if (videoargs::isPi(p) && (p != QLatin1String("raspberry4") || in.activeSinglePlayeur)) {
         s.singlePlayer = true;
         m_arguments = videoargs::commonPrefix(s);
+        // Floor kept as in two slots: an all-video zone never calls init, so the layer would fall below it.
         if (m_layer <= 2)
             m_layer = 32768;
-        cancelHandOver();
         quitSlot(1);
         m_slot1.source = m_source;
         if (startSlot(1, m_arguments + slotTail(1, m_source, true, false)))

@@ -3,6 +3,7 @@
 #include "settings.h"
 
 #include <QDebug>
+#include <QTimer>
 
 namespace updaterequest {
 
@@ -22,3 +23,17 @@ bool take()
 }
 
 } // namespace updaterequest
+
+UpdateRequestReader::UpdateRequestReader(QObject *parent)
+    : QObject(parent), m_timer(new QTimer(this))
+{
+    m_timer->setInterval(kIntervalMs);
+    connect(m_timer, &QTimer::timeout, this, &UpdateRequestReader::read);
+    m_timer->start();
+}
+
+void UpdateRequestReader::read()
+{
+    if (updaterequest::take())
+        emit signalUpdatePlayer();
+}

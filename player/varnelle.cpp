@@ -21,7 +21,6 @@
 #include "rssreader.h"
 #include "screencalls.h"
 #include "seams.h"
-#include "timerprocess.h"
 #include "varnelleschedulescreen.h"
 
 #include <QApplication>
@@ -116,7 +115,6 @@ Varnelle::Varnelle(QWidget *parent)
             &Varnelle::readResultCommandExecutePython);
     connect(m_processPython.get(), qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
             &Varnelle::finishedExecutePython);
-    m_rotationClock.invalidate();
 
     m_soundOutputCode = playersettings::soundOutputCode();
     if (classVersion::Marque() == QLatin1String("LUMEO"))
@@ -125,7 +123,6 @@ Varnelle::Varnelle(QWidget *parent)
     m_timerSetPlaylistSlideMusic = newTimer(100, false);
     connect(m_timerSetPlaylistSlideMusic, &QTimer::timeout, this, &Varnelle::slotSetPlaylistSlideMusic);
 
-    m_timerProcess = std::make_unique<TimerProcess>();
     m_network = std::make_unique<QNetworkAccessManager>();
     m_rssReader = std::make_unique<RssReader>(m_network.get());
     m_timerRssLocal = m_rssReader->stepTimer();
@@ -181,6 +178,10 @@ Varnelle::Varnelle(QWidget *parent)
 
     createMediaMachines();
     m_scheduler->setSynchFrequence(m_synchroPeriod);
+
+    m_updateRequest = new UpdateRequestReader(this);
+    m_timerUpdateRequest = m_updateRequest->timer();
+    connect(m_updateRequest, &UpdateRequestReader::signalUpdatePlayer, this, &Varnelle::UpdateVarnelle);
 }
 
 Varnelle::~Varnelle()
@@ -847,7 +848,7 @@ void Varnelle::slotResize(int w, int h, int)
         m_quickWidget->setMaximumSize(w, h);
     m_screen.setProperty("width", w);
     m_screen.setProperty("height", h);
-    if (m_scheduler->memIndicePlayerUpdate() >= 0)
+    if (m_scheduler->started())
         UpdateVarnelle();
 }
 

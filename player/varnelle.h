@@ -8,7 +8,6 @@
 #include "touchinput.h"
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QList>
 #include <QProcess>
 #include <QSize>
@@ -33,7 +32,7 @@ class QNetworkAccessManager;
 class QQuickView;
 class QQuickWidget;
 class QTimer;
-class TimerProcess;
+class UpdateRequestReader;
 
 // The playlist player: owns the QML screen, the player records, its own
 // transfer thread and the timers and processes of the scheduling, media,
@@ -258,11 +257,9 @@ private:
     PageScripts m_pageScripts;
     SpecialUrls m_specialUrls;
 
-    // Transfer thread, waits, feeds.
+    // Transfer thread, feeds.
     std::unique_ptr<Controller> m_controller;
-    std::unique_ptr<TimerProcess> m_timerProcess;
     std::unique_ptr<QNetworkAccessManager> m_network;
-    QElapsedTimer m_rotationClock;
 
     // Timers (timerAFFICH is the player-file loader's).
     QTimer *m_timerEvents = nullptr;
@@ -274,6 +271,8 @@ private:
     QTimer *m_timerRssLocal = nullptr;
     QTimer *m_timerRefreshRss = nullptr;
     QTimer *m_timerSetPlaylistSlideMusic = nullptr;
+    // The update flag of the command file, read on its own timer.
+    UpdateRequestReader *m_updateRequest = nullptr;
     QTimer *m_timerUpdateRequest = nullptr;
 
     // Processes: the parentless ones go with the player.

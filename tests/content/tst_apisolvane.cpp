@@ -303,6 +303,8 @@ void TestApiSolvane::languageFromKnownListOnly()
         const char *titreTotal;
     } steps[] = {
         {"EN", "Total retail price"},
+        {"", "Total retail price"}, // no language named: the installed one stays
+        {"XX", "Total Prix Public"},
         {"", "Total Prix Public"},
         {"en", "Total retail price"},
         {"../EN", "Total Prix Public"},

@@ -34,6 +34,8 @@ void TestVideoArguments::window_data()
     QTest::newRow("pi 90") << "raspberry3" << "10,20,300,200,90,1920,1080" << "" << 0 << "860,10,1060,310" << "90" << false;
     QTest::newRow("pi -90") << "raspberry4" << "10,20,300,200,-90,1920,1080" << "" << 0 << "20,10,220,310" << "270" << false;
     QTest::newRow("pi4 portrait #300#=1") << "raspberry4" << "10,20,300,200,0,1080,1920" << "1" << 0 << "1700,10,1900,310" << "90" << false;
+    // A rotated zone's bottom is x + w: the right half of a portrait screen keeps its height.
+    QTest::newRow("pi4 portrait right half") << "raspberry4" << "540,0,540,960,0,1080,1920" << "1" << 0 << "960,540,1920,1080" << "90" << false;
     QTest::newRow("pi3 portrait #300#=3") << "raspberry3" << "10,20,300,200,0,1080,1920" << "3" << 0 << "20,10,220,310" << "270" << false;
     QTest::newRow("raspbian ignores #300#") << "raspbian" << "10,20,300,200,0,1080,1920" << "1" << 0 << "10,20,310,220" << "0" << false;
     QTest::newRow("pi landscape ignores #300#") << "raspberry4" << "10,20,300,200,0,1920,1080" << "1" << 0 << "10,20,310,220" << "0" << false;

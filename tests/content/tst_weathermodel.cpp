@@ -241,6 +241,7 @@ void TestWeatherModel::errorAnswerKeepsShownWeather()
     QVERIFY(log.contains(QStringLiteral("-->Error fonction handleWeatherNetworkData: InternalServerError")));
     QCOMPARE(model.weather()->temperature(), QStringLiteral("27°"));
     QCOMPARE(model.weather()->weatherDescription(), QStringLiteral("ciel dégagé"));
+    // The new slots replace the shown ones; they do not go behind them.
     QCOMPARE(forecastTexts(model, "weatherIcon"), QStringList({"13n", "13n", "13n", "13n"}));
 
     // A failed forecast leaves the shown slots and sends no change.

@@ -36,6 +36,10 @@ private slots:
     void power_data();
     void power();
     void resizeSetsScreenSize();
+    void resizeRestartsOnlyAfterStart_data();
+    void resizeRestartsOnlyAfterStart();
+    void updateRequestFromCommandFile_data();
+    void updateRequestFromCommandFile();
     void clicksTouchesAndPointer();
     void launchUrlAndExit();
     void ticketPollAgainstServer();
@@ -46,6 +50,8 @@ private slots:
 private:
     QString values() const { return m_player->screen().root()->property("values").toString(); }
     void clearScreen() { m_player->screen().root()->setProperty("values", QString()); }
+    // A reload sends the first slide command; nothing else here does.
+    bool reloaded() const { return values().contains(QStringLiteral("setPlaylistSlide[3,0,false]")); }
     // Runs the access-code prompt; true when the program was asked to quit.
     bool runPassword();
 
@@ -188,6 +194,66 @@ void TestVarnelleInput::resizeSetsScreenSize()
     QCOMPARE(m_player->screen().root()->property("width").toInt(), 800);
     QCOMPARE(m_player->screen().root()->property("height").toInt(), 600);
     QVERIFY(m_log->anyContains(QStringLiteral("Varnelle->m_Largeur: 800")));
+}
+
+void TestVarnelleInput::resizeRestartsOnlyAfterStart_data()
+{
+    QTest::addColumn<bool>("started");
+    QTest::addColumn<bool>("record");
+    QTest::newRow("before the first start") << false << true;
+    QTest::newRow("after a start") << true << true;
+    // The reload found nothing to show: the player has been started all the same.
+    QTest::newRow("after a start without record") << true << false;
+}
+
+void TestVarnelleInput::resizeRestartsOnlyAfterStart()
+{
+    QFETCH(bool, started);
+    QFETCH(bool, record);
+    if (record) {
+        const QString main = QStringLiteral("VARNELLE/DATA/MAIN/PLAYER.orvik");
+        m_tmp->dataFile(main);
+        QVERIFY(writeParamFileCrypt({{"SLIDEENABLE", "SLIDETYPE", "SLIDEDELAY", "NUMEROECRAN", "PRIORITE"},
+                                     {"ON", "IMAGE", "5", "1", "Normal"}},
+                                    main));
+    }
+    if (started)
+        m_player->UpdateVarnelle();
+    clearScreen();
+    m_player->slotResize(640, 480, 0);
+    QCOMPARE(reloaded(), started);
+}
+
+void TestVarnelleInput::updateRequestFromCommandFile_data()
+{
+    QTest::addColumn<QString>("menu"); // #110#
+    QTest::addColumn<bool>("update");
+    QTest::newRow("set-up menu closed") << "0" << true;
+    QTest::newRow("set-up menu open") << "8" << false;
+}
+
+void TestVarnelleInput::updateRequestFromCommandFile()
+{
+    QFETCH(QString, menu);
+    QFETCH(bool, update);
+    const QString commands = QStringLiteral("DATA/COMMAND.txt");
+    QVERIFY(setParam(QStringLiteral("#110#"), menu, commands));
+    QVERIFY(setParam(QStringLiteral("#777#"), QStringLiteral("2"), commands));
+    QTimer *reader = m_player->updateRequestTimer();
+    QVERIFY(reader && reader->isActive());
+    // Connected after the reader: each recorded timeout follows a read.
+    QSignalSpy reads(reader, &QTimer::timeout);
+    reader->setInterval(10);
+    if (update) {
+        QTRY_COMPARE(getParam(QStringLiteral("#777#"), commands), QStringLiteral("0"));
+        QVERIFY(m_player->scheduler()->started());
+        QVERIFY2(reloaded(), qPrintable(values()));
+    } else {
+        QTRY_VERIFY(!reads.isEmpty());
+        QCOMPARE(getParam(QStringLiteral("#777#"), commands), QStringLiteral("2"));
+        QVERIFY(!m_player->scheduler()->started());
+        QVERIFY(!reloaded());
+    }
 }
 
 void TestVarnelleInput::clicksTouchesAndPointer()
