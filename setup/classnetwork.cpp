@@ -14,12 +14,15 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDebug>
+#include <QFileDialog>
 #include <QFrame>
 #include <QGraphicsDropShadowEffect>
 #include <QGridLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QTextCursor>
+#include <QTextEdit>
 #include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -107,6 +110,9 @@ ClassNetwork::ClassNetwork(QWidget *parent)
 
     netfiles::ensureScreenFile();
     buildWidgets();
+    buildConsole();
+    m_boxIp = new ClassBox(QString(), 1, width(), height(), QString(), 0, 0, this);
+    m_boxIp->hide();
     const netfiles::NetworkSettings stored = netfiles::NetworkSettings::load();
     m_buttons.at(4)->setText(stored.ssid);
     m_passphrase = stored.passphrase;
@@ -385,6 +391,8 @@ void ClassNetwork::slotResize(int w, int h, int)
     for (QWidget *w : std::initializer_list<QWidget *>{m_labelDhcp, m_labelHidden, m_labelResolution, m_labelRotation,
                                                        m_labelSound, m_labelTouch, m_comboSound, m_comboTouch})
         w->setFont(fieldFont);
+    m_consoleInput->setFont(smallFont);
+    m_consoleOutput->setFont(smallFont);
     const QSize toolIcon(m_panelWidth / 15, m_panelWidth / 15);
     for (QToolButton *t : {m_refresh, m_buttonRestart, m_buttonTestResolution}) {
         t->setFont(smallFont);
@@ -581,6 +589,7 @@ void ClassNetwork::readResultCommandOmx()
 
 void ClassNetwork::commandFinished()
 {
+    // Ready at the command's end, not per chunk: a stage must never decide on half an output.
     m_commandBytes += m_processCommand->readAllStandardOutput();
     m_commandOutput = QString::fromLatin1(m_commandBytes);
     m_outputReady = true;
@@ -1021,12 +1030,169 @@ void ClassNetwork::keyPressEvent(QKeyEvent *event)
         emit signalToPageConfig();
 }
 
-// The Windows fixed-address sequence, the directory dialog and the
-// administration console have no entry point on this page.
-void ClassNetwork::readResult() {}
-void ClassNetwork::readResultConfigNetwork() {}
-void ClassNetwork::readResultCommandConsole() {}
-void ClassNetwork::readResultGetNetworkName() {}
-void ClassNetwork::checkIpConfig() {}
-void ClassNetwork::slotButtonFileSearch() {}
-void ClassNetwork::slotGetEditText() {}
+// ---- Administration console ----
+
+void ClassNetwork::buildConsole()
+{
+    for (std::unique_ptr<QTextEdit> *area : {&m_consoleInput, &m_consoleOutput}) {
+        area->reset(new QTextEdit);
+        (*area)->setPlainText(QStringLiteral("Console Administration\n"));
+        (*area)->hide();
+    }
+    m_processConsole = new QProcess(this);
+    connect(m_processConsole, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this,
+            &ClassNetwork::readResultCommandConsole);
+    connect(m_processConsole, &QProcess::errorOccurred, this, [this](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            log(QStringLiteral("Console-> commande introuvable: ") + m_processConsole->program());
+    });
+}
+
+void ClassNetwork::slotGetEditText()
+{
+    const QStringList lines = m_consoleInput->toPlainText().split(QLatin1Char('\n'));
+    QString line;
+    for (auto it = lines.crbegin(); it != lines.crend() && line.isEmpty(); ++it)
+        line = it->trimmed();
+    // No shell: the line is a program and its arguments.
+    const QStringList words = QProcess::splitCommand(line);
+    if (words.isEmpty())
+        return;
+    if (m_processConsole->state() != QProcess::NotRunning) {
+        log(QStringLiteral("Console-> commande refusée, une autre est en cours: ") + words.first());
+        return;
+    }
+    log(QStringLiteral("Console-> ") + words.first());
+    m_processConsole->start(words.first(), words.mid(1));
+}
+
+void ClassNetwork::readResultCommandConsole()
+{
+    const QString output = QString::fromLocal8Bit(m_processConsole->readAllStandardOutput());
+    QTextCursor end(m_consoleOutput->document());
+    end.movePosition(QTextCursor::End);
+    end.insertText(output + QLatin1Char('\n'));
+}
+
+// ---- Directory dialog ----
+
+void ClassNetwork::slotButtonFileSearch()
+{
+    const QString folder = QFileDialog::getExistingDirectory(this, QStringLiteral("Select a Directory"));
+    log(QStringLiteral("slotButtonFileSearch-> ") + folder);
+}
+
+// ---- Windows fixed-address sequence ----
+// ping.exe tells whether another device already answers on the address,
+// ipconfig names the connected adapter, netsh sets its address and then its
+// name server.
+
+void ClassNetwork::checkIpConfig()
+{
+    if (m_ipStep != IpStep::Idle) {
+        log(QStringLiteral("checkIpConfig-> déjà en cours"));
+        return;
+    }
+    m_ipTarget = {m_buttons.at(0)->text(), m_buttons.at(1)->text(), m_buttons.at(2)->text(),
+                  m_buttons.at(3)->text()};
+    const QString refused = winaddress::refusedField(m_ipTarget);
+    if (!refused.isEmpty()) {
+        endIpConfig(false, tr("Adresse IP invalide!!!"), QStringLiteral("checkIpConfig-> champ refusé: ") + refused);
+        return;
+    }
+    m_ipAnswered = false;
+    m_ipAdapter.clear();
+    m_boxIp->setMessage(tr("Configuration IP en cours..."));
+    m_boxIp->show();
+    startIpProgram(IpStep::Ping, QStringLiteral("ping.exe"), winaddress::pingArguments(m_ipTarget.address),
+                   &ClassNetwork::readResult);
+}
+
+void ClassNetwork::startIpProgram(IpStep step, const QString &program, const QStringList &arguments,
+                                  void (ClassNetwork::*outputSlot)())
+{
+    m_ipStep = step;
+    if (m_processIp) {
+        m_processIp->disconnect(this);
+        m_processIp->deleteLater();
+    }
+    m_processIp = new QProcess(this);
+    connect(m_processIp, QOverload<int, QProcess::ExitStatus>::of(&QProcess::finished), this, outputSlot);
+    connect(m_processIp, &QProcess::errorOccurred, this, [this, program](QProcess::ProcessError error) {
+        if (error == QProcess::FailedToStart)
+            endIpConfig(false, tr("Configuration IP impossible!!!"),
+                        QStringLiteral("checkIpConfig-> commande introuvable: ") + program);
+    });
+    log(QStringLiteral("checkIpConfig-> ") + program + QLatin1Char(' ') + arguments.join(QLatin1Char(' ')));
+    m_processIp->start(program, arguments);
+}
+
+QString ClassNetwork::takeIpOutput(const char *program)
+{
+    const QString output = QString::fromLocal8Bit(m_processIp->readAllStandardOutput());
+    log(QStringLiteral("checkIpConfig-> ") + QLatin1String(program) + QStringLiteral(": ") + output);
+    return output;
+}
+
+void ClassNetwork::readResult()
+{
+    if (m_ipStep != IpStep::Ping || sender() != m_processIp)
+        return;
+    m_ipAnswered = winaddress::pingAnswered(takeIpOutput("ping.exe"));
+    startIpProgram(IpStep::Adapter, QStringLiteral("ipconfig"), {}, &ClassNetwork::readResultGetNetworkName);
+}
+
+void ClassNetwork::readResultGetNetworkName()
+{
+    if (m_ipStep != IpStep::Adapter || sender() != m_processIp)
+        return;
+    const winaddress::Adapter adapter = winaddress::connectedAdapter(takeIpOutput("ipconfig"));
+    if (adapter.name.isEmpty()) {
+        endIpConfig(false, tr("Configuration IP impossible!!!"),
+                    QStringLiteral("checkIpConfig-> aucune carte réseau avec une adresse IPv4"));
+        return;
+    }
+    // The adapter that already holds the address answers the ping itself.
+    if (m_ipAnswered && adapter.address != m_ipTarget.address) {
+        endIpConfig(false, tr("Adresse IP déjà utilisée!!!"),
+                    QStringLiteral("checkIpConfig-> ") + m_ipTarget.address + QStringLiteral(" répond déjà"));
+        return;
+    }
+    m_ipAdapter = adapter.name;
+    startIpProgram(IpStep::Address, QStringLiteral("netsh"),
+                   winaddress::netshAddressArguments(m_ipAdapter, m_ipTarget), &ClassNetwork::readResultConfigNetwork);
+}
+
+void ClassNetwork::readResultConfigNetwork()
+{
+    if ((m_ipStep != IpStep::Address && m_ipStep != IpStep::Dns) || sender() != m_processIp)
+        return;
+    takeIpOutput("netsh");
+    if (m_processIp->exitStatus() != QProcess::NormalExit || m_processIp->exitCode() != 0) {
+        const QString code = QString::number(m_processIp->exitCode());
+        endIpConfig(false, tr("Configuration IP impossible!!!"),
+                    QStringLiteral("checkIpConfig-> netsh a échoué, code ") + code);
+        return;
+    }
+    if (m_ipStep == IpStep::Address) {
+        startIpProgram(IpStep::Dns, QStringLiteral("netsh"), winaddress::netshDnsArguments(m_ipAdapter, m_ipTarget),
+                       &ClassNetwork::readResultConfigNetwork);
+        return;
+    }
+    endIpConfig(true, QString(), QStringLiteral("checkIpConfig-> adresse fixe appliquée sur ") + m_ipAdapter);
+}
+
+void ClassNetwork::endIpConfig(bool applied, const QString &notice, const QString &logLine)
+{
+    m_ipStep = IpStep::Idle;
+    log(logLine);
+    if (applied) {
+        m_boxIp->hide();
+        emit signalInfosave();
+    } else {
+        // The reason stays on screen until OK.
+        m_boxIp->setMessage(notice);
+        m_boxIp->show();
+    }
+    emit signalToPageConfig();
+}

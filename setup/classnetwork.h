@@ -7,11 +7,17 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <memory>
+
+#include "windowsaddress.h"
+
+class ClassBox;
 class QCheckBox;
 class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
+class QTextEdit;
 class QTimer;
 class QToolButton;
 class TimerProcess;
@@ -69,6 +75,9 @@ public:
     QString chosenInterface() const { return m_interface; }
     QString prefixText() const { return m_prefix; }
     QRect panel() const { return QRect(m_panelX, m_panelY, m_panelWidth, m_panelHeight); }
+    QTextEdit *consoleInput() const { return m_consoleInput.get(); }
+    QTextEdit *consoleOutput() const { return m_consoleOutput.get(); }
+    bool ipConfigRunning() const { return m_ipStep != IpStep::Idle; }
 
 signals:
     void signalToPageConfig();
@@ -78,8 +87,8 @@ signals:
 public slots:
     void slotResize(int w, int h, int rotation);
     void slotSaveConfig();
-    // Windows fixed-address sequence and administration console: present,
-    // connected to nothing.
+    // The Windows fixed-address sequence, the administration console and
+    // the directory dialog have no entry point on the page.
     void readResult();
     void readResultConfigNetwork();
     void readResultConfigSSID(int exitCode, QProcess::ExitStatus exitStatus);
@@ -128,6 +137,12 @@ private:
     void showNotice(const QString &text, int seconds);
     static bool isRaspberryKind();
     bool passphraseRefused(const QString &passphrase);
+    void buildConsole();
+    enum class IpStep { Idle, Ping, Adapter, Address, Dns };
+    void startIpProgram(IpStep step, const QString &program, const QStringList &arguments,
+                        void (ClassNetwork::*outputSlot)());
+    QString takeIpOutput(const char *program);
+    void endIpConfig(bool applied, const QString &notice, const QString &logLine);
 
     // Panel.
     int m_panelWidth = 0;
@@ -183,6 +198,19 @@ private:
     int m_indiceCheckWifiWlan1 = 0;
     TimerProcess *m_limit = nullptr;
     TimerProcess *m_postSaveLimit = nullptr;
+
+    // Administration console: parentless, so owned here.
+    std::unique_ptr<QTextEdit> m_consoleInput;
+    std::unique_ptr<QTextEdit> m_consoleOutput;
+    QProcess *m_processConsole = nullptr;
+
+    // Windows fixed-address sequence.
+    ClassBox *m_boxIp = nullptr;
+    QProcess *m_processIp = nullptr;
+    IpStep m_ipStep = IpStep::Idle;
+    winaddress::FixedAddress m_ipTarget;
+    bool m_ipAnswered = false;
+    QString m_ipAdapter;
 
     QString m_interface;
     QString m_prefix = QStringLiteral("/24\n");

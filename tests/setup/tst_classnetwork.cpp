@@ -12,9 +12,11 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScopeGuard>
+#include <QTextEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -45,6 +47,9 @@ private slots:
     void signalTest();
     void refusedSignalTestKeepsWifiOutput();
     void passphraseNeverLogged();
+    void postSaveReadsWholeOutput();
+    void consoleRunsLastLine();
+    void directoryDialog();
 
 private:
     ClassNetwork *makePage();
@@ -535,6 +540,80 @@ void TestClassNetwork::passphraseNeverLogged()
     QVERIFY(!logs.anyContains(secret));
     QVERIFY(!logs.anyContains(QStringLiteral("old\"")));
     QCOMPARE(driver.unexpected(), 0);
+}
+
+void TestClassNetwork::postSaveReadsWholeOutput()
+{
+    // iwconfig names the second adapter only in its second chunk, which it
+    // writes once the test lets it; stages are stepped by hand.
+    const QString marker = m_dir->root() + QStringLiteral("/second-chunk");
+    m_fakes->addProgram(QStringLiteral("iwconfig"),
+                        "#!/bin/sh\nprintf 'wlan0     IEEE 802.11\\n'\n"
+                        "n=0; while [ ! -e '" + marker.toUtf8() + "' ] && [ $n -lt 1000 ]; do sleep 0.02; n=$((n+1)); done\n"
+                        "printf 'wlan1     IEEE 802.11\\n'\n");
+    const int interval = ClassNetwork::stageIntervalMs;
+    const auto restore = qScopeGuard([interval] { ClassNetwork::stageIntervalMs = interval; });
+    ClassNetwork::stageIntervalMs = 3600 * 1000;
+    LogCatcher logs;
+    std::unique_ptr<ClassNetwork> page(makePage());
+
+    page->checkWifiWlan1();
+    QCOMPARE(page->postSaveStage(), 1);
+    QTRY_VERIFY(logs.anyContains(QStringLiteral("ClassNetwork->readyOut: wlan0")));
+    page->checkWifiWlan1();
+    QCOMPARE(page->postSaveStage(), 1);
+
+    m_dir->writeFile(marker, "");
+    QTRY_VERIFY(page->processesIdle());
+    page->checkWifiWlan1();
+    QCOMPARE(page->postSaveStage(), 2);
+}
+
+void TestClassNetwork::consoleRunsLastLine()
+{
+    m_fakes->addProgram(QStringLiteral("korvo-args"), "#!/bin/sh\nfor a in \"$@\"; do printf '[%s]' \"$a\"; done\n");
+    LogCatcher logs;
+    std::unique_ptr<ClassNetwork> page(makePage());
+    QTextEdit *input = page->consoleInput();
+    QTextEdit *output = page->consoleOutput();
+    QVERIFY(input && output);
+    QVERIFY(!input->parent() && !output->parent());
+    QVERIFY(input->isHidden() && output->isHidden());
+    QCOMPARE(input->toPlainText(), QStringLiteral("Console Administration\n"));
+    QCOMPARE(output->toPlainText(), QStringLiteral("Console Administration\n"));
+
+    // The last line that holds something, split into program and arguments:
+    // no shell reads the separators or the substitution.
+    input->setPlainText(QStringLiteral("Console Administration\nkorvo-args first\n"
+                                       "korvo-args \"a b\" c;reboot $(id)\n   \n"));
+    page->slotGetEditText();
+    QTRY_COMPARE(output->toPlainText(), QStringLiteral("Console Administration\n[a b][c;reboot][$(id)]\n"));
+    QTRY_VERIFY(page->processesIdle());
+
+    input->setPlainText(QStringLiteral("korvo-absent-program now"));
+    page->slotGetEditText();
+    QTRY_VERIFY(logs.contains(QStringLiteral("Console-> commande introuvable: korvo-absent-program")));
+    QCOMPARE(output->toPlainText(), QStringLiteral("Console Administration\n[a b][c;reboot][$(id)]\n"));
+}
+
+void TestClassNetwork::directoryDialog()
+{
+    const QString chosen = m_dir->root();
+    LogCatcher logs;
+    DialogDriver driver;
+    QString title;
+    driver.then([&title, chosen](QWidget *dialog) {
+        title = dialog->windowTitle();
+        auto *files = qobject_cast<QFileDialog *>(dialog);
+        QVERIFY(files);
+        files->setDirectory(chosen);
+        QMetaObject::invokeMethod(files, "accept");
+    });
+    std::unique_ptr<ClassNetwork> page(makePage());
+    page->slotButtonFileSearch();
+    QCOMPARE(driver.unexpected(), 0);
+    QCOMPARE(title, QStringLiteral("Select a Directory"));
+    QVERIFY(logs.contains(QStringLiteral("slotButtonFileSearch-> ") + chosen));
 }
 
 QTEST_MAIN(TestClassNetwork)
