@@ -515,6 +515,7 @@ void ClassNetwork::slotSaveConfig()
         setParam(netfiles::widthTag, m_buttonWidth->text(), netfiles::screenFile);
         setParam(netfiles::heightTag, m_buttonHeight->text(), netfiles::screenFile);
     } else if (classVersion::System() == QLatin1String("raspbian") && rotation >= 0) {
+        // Only a Raspberry Pi boots from /boot/config.txt; a PC or Windows would get a stray file.
         setBootConfig(QStringLiteral("display_rotate"), QString::number(rotation));
     }
 
