@@ -362,6 +362,9 @@ void TestUpdateCycle::mediaListTable_data()
     QTest::newRow("swapped contents") << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"A", "B"}
                                       << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"B", "A"}
                                       << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"IMAGE/a", "IMAGE/b"};
+    QTest::newRow("new content is another file's")
+        << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"A", "B"} << QStringList{"IMAGE/a"} << QStringList{"B"}
+        << QStringList{"IMAGE/a"} << QStringList{"IMAGE/a", "IMAGE/b"};
     QTest::newRow("changed content under the same name")
         << QStringList{"IMAGE/a"} << QStringList{"A"} << QStringList{"IMAGE/a"} << QStringList{"A2"}
         << QStringList{"IMAGE/a"} << QStringList{"IMAGE/a"};
