@@ -35,7 +35,8 @@ bool FolderTransfer::files(Mode mode, const QString &source, const QString &dest
 }
 
 bool FolderTransfer::tree(Mode mode, const QString &source, const QString &destination,
-                          bool sourceFileRemove, bool destinationFileRemove)
+                          bool sourceFileRemove, bool destinationFileRemove,
+                          const std::function<void()> &levelStarted)
 {
     if (!QFileInfo(destination).isDir() && !QDir().mkpath(destination)) {
         qDebug() << "qERROR: " << destination << " write\n";
@@ -44,8 +45,10 @@ bool FolderTransfer::tree(Mode mode, const QString &source, const QString &desti
     bool ok = true;
     const QStringList folders = QDir(source).entryList(QDir::Dirs | QDir::NoDotAndDotDot, QDir::Unsorted);
     for (const QString &name : folders) {
+        if (levelStarted)
+            levelStarted();
         if (!tree(mode, source + name + QLatin1Char('/'), destination + name + QLatin1Char('/'),
-                  sourceFileRemove, destinationFileRemove))
+                  sourceFileRemove, destinationFileRemove, levelStarted))
             ok = false;
     }
     if (!files(mode, source, destination, sourceFileRemove, destinationFileRemove))

@@ -285,6 +285,7 @@ Answer parse(Kind kind, const QByteArray &body, const QString &serial, const QSt
 
     qDebug() << "Recept Post Json:" << text;
     QJsonObject jo;
+    // No JSON object is an error: as a success its empty values would blank the player's stored name and group.
     if (!readObject(kind == StatusOlfactif ? repairedScentStatus(body) : body, &jo))
         return failed(kind, invalidAnswer());
     if (kind != StatusOlfactif)

@@ -362,7 +362,7 @@ void Worker::doUploadHttp(const QString &NameFileCloud, const QString &path, con
         return;
     }
 
-    // The folder is what stands before the last "/" of the cloud name.
+    // The folder is the text before the last "/": removing each copy of the last part would turn "x/y/y" into "x//".
     const QString lastPart = NameFileCloud.section(QLatin1Char('/'), -1);
     const QString folder = NameFileCloud.left(NameFileCloud.size() - lastPart.size());
     QString cloudName;
@@ -539,13 +539,17 @@ bool Worker::MoveFolder(QString Source, QString Destination, bool SourceFileRemo
 bool Worker::folderTransfer(int mode, const QString &Source, const QString &Destination,
                             bool SourceFileRemove, bool DestinationFileRemove)
 {
-    m_FLAG_Copy = 1;
-    emit resultReady(kCopyFlag, 1);
+    const auto started = [this] {
+        m_FLAG_Copy = 1;
+        emit resultReady(kCopyFlag, 1);
+    };
+    started();
     bool ok = true;
     if (Source != Destination) {
         ok = FolderTransfer::tree(FolderTransfer::Mode(mode), Source, Destination, SourceFileRemove,
-                                  DestinationFileRemove);
+                                  DestinationFileRemove, started);
     }
+    // One end for the whole tree: an inner 2 would read as done while the copy runs; a failed file ends in 3, not 2.
     m_FLAG_Copy = ok ? 2 : 3;
     emit resultReady(kCopyFlag, m_FLAG_Copy);
     return ok;

@@ -55,6 +55,7 @@ API_SCREENSHOT_VIEW::API_SCREENSHOT_VIEW(QObject *parent)
     connect(m_stepTimer, &QTimer::timeout, this, &API_SCREENSHOT_VIEW::shotProcess);
     connect(m_controller.get(), &Controller::signalHTTPStatus, this, &API_SCREENSHOT_VIEW::slotSetHTTPStatus);
 
+    // Only into an existing box file: one made here, before a start restores a missing one, would hide the identity.
     for (const QString &key : {boxfile::MARQUE, boxfile::MODELE}) {
         const QString value = key == boxfile::MARQUE ? classVersion::Marque() : classVersion::Model();
         if (QFileInfo::exists(dataPath(boxfile::fileName)) && getParamCrypt(key, boxfile::fileName) != value)

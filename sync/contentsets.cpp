@@ -119,6 +119,7 @@ QStringList localMedia(const QString &playerFolder)
     return files;
 }
 
+// By (name, MD5) pair: separate name and MD5 tests leave swapped contents swapped and delete files they never fetch.
 MediaLists mediaLists(const QStringList &local, const QStringList &localChecksums, const QStringList &needed,
                       const QStringList &neededChecksums)
 {

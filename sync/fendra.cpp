@@ -632,6 +632,8 @@ void FENDRA::wireCycle()
     const auto idle = std::make_shared<IdleStep>(m_cycle, idleActions());
     h.idle = [idle] { idle->run(); };
     h.showDeviceInfo = [this] { showDeviceInfo(); };
+    h.resolution = [this] { return resolutionText(); };
+    h.showSecondLabel = [this] { m_labelMessage2->show(); };
     h.showPowerSchedule = [this] {
         const powerschedule::Description d = powerschedule::describe(m_powerSchedule);
         m_iconPower->setText(d.button);
@@ -743,9 +745,13 @@ void FENDRA::showDeviceInfo()
     m_iconAccount->setText(tr("COMPTE") + QStringLiteral(": ") + c.m_account + QLatin1Char('\n') + tr("GROUPE")
                            + QStringLiteral(": ") + c.m_agencyCode + QLatin1Char('\n') + tr("TYPE APPAREIL")
                            + QStringLiteral(": ") + c.m_deviceType);
-    m_iconResolution->setText(tr("RESOLUTION:") + QLatin1Char(' ') + QString::number(m_Largeur) + QLatin1Char('x')
-                              + QString::number(m_Hauteur));
+    m_iconResolution->setText(tr("RESOLUTION:") + QLatin1Char(' ') + resolutionText());
     m_iconNetwork->setText(tr("ADRESSE IP") + QStringLiteral(": ") + c.m_ip);
+}
+
+QString FENDRA::resolutionText() const
+{
+    return QString::number(m_Largeur) + QLatin1Char('x') + QString::number(m_Hauteur);
 }
 
 // At the pace set so far: 1000 ms, or 10 ms during a fast start.

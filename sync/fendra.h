@@ -318,6 +318,7 @@ private:
     void wireProvisioning();
     IdleStep::Actions idleActions();
     void showDeviceInfo();
+    QString resolutionText() const;
 
     // Widgets.
     QLabel *m_labelVersion = nullptr;

@@ -211,6 +211,7 @@ void UpdateCycle::runStep()
         if (m_systemUpdate.collectPendingInstall())
             m_version = m_systemUpdate.m_version;
         m_systemUpdate.replan();
+        call(hooks.showSecondLabel);
         Indice_guide = 1;
         break;
     case 1:
@@ -315,9 +316,13 @@ void UpdateCycle::runStep()
         checkMedia();
         break;
     case 35:
+        m_delay.setRemainingTime(m_installPauseMs);
         Indice_guide = 40;
         break;
     case 40:
+        // The pause that step 35 started; from step 24 it has long passed.
+        if (!m_delay.hasExpired())
+            break;
         m_deleteIndex = 0;
         m_installJob.discard();
         startStaging();
@@ -566,7 +571,7 @@ void UpdateCycle::startBanner()
         {"    KORVO n°: ", m_serial},
         {"     VERSION: ", classVersion::Version()},
         {"    TV MODEL: ", classVersion::TvModel()},
-        {"  RESOLUTION: ", QString()},
+        {"  RESOLUTION: ", hooks.resolution ? hooks.resolution() : QString()},
         {"  CONNECTION: ", m_connectionType},
     };
     QString banner = QStringLiteral("[START KORVO]\n");

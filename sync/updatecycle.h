@@ -59,6 +59,8 @@ public:
         std::function<bool()> checkPowerTime;
         std::function<void()> loadPowerTime;
         std::function<void()> showDeviceInfo;      // information panel of the start screen
+        std::function<QString()> resolution;       // the window's size as "widthxheight"
+        std::function<void()> showSecondLabel;     // the window's second message label
         std::function<void()> showPowerSchedule;   // the loaded schedule, described
         std::function<void()> idle;                // power schedule and sync command
         std::function<void()> sendStatus;
@@ -84,6 +86,7 @@ public:
     int m_fastTickMs = 10;
     int m_reloadTickMs = 5000;
     int m_playerStartDelayMs = 3000;
+    int m_installPauseMs = 500;
     int m_transferLimitTicks = 300;
     int m_shortCodeTicks = 12;
 

@@ -38,6 +38,7 @@ SsidScan::SsidScan(QObject *parent)
 {
 }
 
+// Read as the set-up screen reads its scan: a name left in its \xHH escapes would come back as an SSID no network has.
 QStringList SsidScan::names(const QString &output)
 {
     QStringList found;

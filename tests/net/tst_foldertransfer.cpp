@@ -40,6 +40,14 @@ Tree readTree(const QString &root)
     return tree;
 }
 
+int folderCount(const QString &root)
+{
+    int count = 0;
+    for (QDirIterator it(root, QDir::Dirs | QDir::NoDotAndDotDot, QDirIterator::Subdirectories); it.hasNext(); it.next())
+        ++count;
+    return count;
+}
+
 } // namespace
 
 class TestFolderTransfer : public QObject
@@ -106,15 +114,18 @@ void TestFolderTransfer::moveAndCopy()
     if (!destination.isEmpty())
         writeTree(dst, destination);
 
+    const int levels = 1 + folderCount(src);
     Worker worker;
     QSignalSpy spy(&worker, &Worker::resultReady);
     const bool ok = move ? worker.MoveFolder(src, dst, sourceRemove, destinationRemove)
                          : worker.copyFolder(src, dst, sourceRemove, destinationRemove);
 
     QCOMPARE(ok, finalStatus == 2);
-    QCOMPARE(spy.size(), 2); // only the outermost call reports
-    QCOMPARE(spy.at(0), (QVariantList{QStringLiteral("m_FLAG_Copy"), 1}));
-    QCOMPARE(spy.at(1), (QVariantList{QStringLiteral("m_FLAG_Copy"), finalStatus}));
+    // Every level starts with a 1; only the whole tree ends, so no 2 comes before the last file.
+    QCOMPARE(spy.size(), levels + 1);
+    for (int i = 0; i < levels; ++i)
+        QCOMPARE(spy.at(i), (QVariantList{QStringLiteral("m_FLAG_Copy"), 1}));
+    QCOMPARE(spy.last(), (QVariantList{QStringLiteral("m_FLAG_Copy"), finalStatus}));
     QVERIFY(QFileInfo(dst).isDir());
     QCOMPARE(readTree(src), sourceAfter);
     QCOMPARE(readTree(dst), destinationAfter);

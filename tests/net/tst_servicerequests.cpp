@@ -407,6 +407,7 @@ void TestServiceRequests::answers_data()
     QTest::addColumn<bool>("split"); // sent in two writes 50 ms apart
     QTest::addColumn<QStringList>("expected");
 
+    // An answer that is no JSON object ends in an error, never in a success with empty values.
     const QStringList pairing{"acc", "", "G1", "S123", "AA:BB", "Hall"};
     QTest::newRow("pairing accepted") << "association" << pairing
                                       << QByteArray(R"({"associationOK":true,"erreur":""})") << true

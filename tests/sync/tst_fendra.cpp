@@ -34,6 +34,7 @@ private slots:
 
     void constructionStartsItsTimers();
     void configurationPushStartsTheCycle();
+    void missingBoxFileTakesItsFactoryCopy();
     void brandSetsTheRelaunch_data();
     void brandSetsTheRelaunch();
     void fastStart_data();
@@ -129,6 +130,20 @@ void TestFendra::configurationPushStartsTheCycle()
     QTRY_VERIFY(window.cycle().Indice_guide != 80 && window.cycle().Indice_guide != 81);
     QVERIFY(QFile::exists(m_dir->dataDir() + "INFO.txt"));
     QVERIFY(!window.dateLabel()->text().isEmpty());
+}
+
+// Nothing the window builds first writes a box file that would keep the
+// device's own copy out.
+void TestFendra::missingBoxFileTakesItsFactoryCopy()
+{
+    // A device that lost its box file and kept the rest of its data folder.
+    QVERIFY(QDir().mkpath(m_dir->dataDir() + "DATA/LOG"));
+    m_dir->dataFile("BOX/DATA/BOX.orvik");
+    QVERIFY(writeParamFileCrypt({{"MARQUE", "ACCOUNT", "NUMEROSERIE"}, {"TALVO", "ACME", "K0042"}},
+                                "BOX/DATA/BOX.orvik"));
+    FENDRA window;
+    QCOMPARE(getParamCrypt(boxfile::NUMEROSERIE, boxfile::fileName), QStringLiteral("K0042"));
+    QCOMPARE(getParamCrypt(boxfile::ACCOUNT, boxfile::fileName), QStringLiteral("ACME"));
 }
 
 void TestFendra::brandSetsTheRelaunch_data()

@@ -28,6 +28,7 @@ private slots:
     void uploadGoesToTheCurrentDeviceFolder();
     void failedUploadEndsTheRequest();
     void readyWhenScrotIsInstalled();
+    void boxFileBrandAndModelUpdatedNeverMade();
     void realScrotUnderX();
 
 private:
@@ -199,6 +200,20 @@ void TestScreenshotView::readyWhenScrotIsInstalled()
     QVERIFY(!view.ready());
     QTRY_COMPARE(readyChanged.count(), 1);
     QVERIFY(view.ready());
+}
+
+void TestScreenshotView::boxFileBrandAndModelUpdatedNeverMade()
+{
+    {
+        API_SCREENSHOT_VIEW view;
+        QVERIFY(!QFileInfo::exists(data("DATA/BOX.orvik")));
+    }
+    m_device->dataFile("DATA/BOX.orvik");
+    QVERIFY(writeParamFileCrypt({{"MARQUE", "NUMEROSERIE"}, {"OLD", "K0042"}}, "DATA/BOX.orvik"));
+    API_SCREENSHOT_VIEW view;
+    QCOMPARE(getParamCrypt("MARQUE", "DATA/BOX.orvik"), classVersion::Marque());
+    QCOMPARE(getParamCrypt("MODELE", "DATA/BOX.orvik"), classVersion::Model());
+    QCOMPARE(getParamCrypt("NUMEROSERIE", "DATA/BOX.orvik"), QStringLiteral("K0042"));
 }
 
 // On a Linux PC the capture tool is the real scrot.

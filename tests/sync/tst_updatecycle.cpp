@@ -13,6 +13,7 @@
 #include "versionnumber.h"
 
 #include <QFile>
+#include <QLabel>
 #include <QSignalSpy>
 #include <QTimer>
 #include <QtTest>
@@ -70,6 +71,8 @@ private slots:
     void checkTrigger_data();
     void checkTrigger();
     void outsideStepWaitsForTheInstall();
+    void installWaitsForThePauseOfStep35_data();
+    void installWaitsForThePauseOfStep35();
     void stagedInstallKeepsUnchangedFiles();
     void interruptedExchangeAtStartUp_data();
     void interruptedExchangeAtStartUp();
@@ -165,9 +168,18 @@ void TestUpdateCycle::firstStartThenUnchangedCheck()
     publishTwoPlaylists();
     SyncRecorder syncs;
     auto window = startWindow();
+    window->slotResize(1280, 720, 0);
+    window->secondMessageLabel()->hide();
     QSignalSpy status(window.get(), &FENDRA::signalStatus);
     QSignalSpy button(window.get(), &FENDRA::signalButton);
     QVERIFY(waitForCheckEnd(*window));
+
+    // The start banner gives the window's size; step 0 shows the second label.
+    QByteArray events;
+    for (const QString &name : QDir(m_dir->dataDir()).entryList({QStringLiteral("QEvents-*.txt")}))
+        events += TempDataDir::readFile(m_dir->dataDir() + name);
+    QVERIFY2(events.contains("[START KORVO]\n") && events.contains("\n  RESOLUTION: 1280x720\n"), events.constData());
+    QVERIFY(!window->secondMessageLabel()->isHidden());
 
     // Media are not synced one by one as they arrive: the staged set is, once.
     const QStringList synced = syncs.paths(SyncRecorder::Target::File);
@@ -350,6 +362,9 @@ void TestUpdateCycle::mediaListTable_data()
     QTest::newRow("swapped contents") << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"A", "B"}
                                       << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"B", "A"}
                                       << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"IMAGE/a", "IMAGE/b"};
+    QTest::newRow("new content is another file's")
+        << QStringList{"IMAGE/a", "IMAGE/b"} << QStringList{"A", "B"} << QStringList{"IMAGE/a"} << QStringList{"B"}
+        << QStringList{"IMAGE/a"} << QStringList{"IMAGE/a", "IMAGE/b"};
     QTest::newRow("changed content under the same name")
         << QStringList{"IMAGE/a"} << QStringList{"A"} << QStringList{"IMAGE/a"} << QStringList{"A2"}
         << QStringList{"IMAGE/a"} << QStringList{"IMAGE/a"};
@@ -463,6 +478,27 @@ void TestUpdateCycle::outsideStepWaitsForTheInstall()
     cycle.Indice_guide = 91;
     cycle.setStep(535);
     QCOMPARE(cycle.Indice_guide, 535);
+}
+
+void TestUpdateCycle::installWaitsForThePauseOfStep35_data()
+{
+    QTest::addColumn<int>("pauseMs");
+    QTest::addColumn<int>("step");
+    QTest::newRow("pause running: the install waits") << 60000 << 40;
+    QTest::newRow("pause over: the install starts") << 0 << 41;
+}
+
+void TestUpdateCycle::installWaitsForThePauseOfStep35()
+{
+    QFETCH(int, pauseMs);
+    QFETCH(int, step);
+    UpdateCycle cycle(nullptr);
+    cycle.m_installPauseMs = pauseMs;
+    cycle.Indice_guide = 35;
+    cycle.tick();
+    QCOMPARE(cycle.Indice_guide, 40);
+    cycle.tick();
+    QCOMPARE(cycle.Indice_guide, step);
 }
 
 // ---- Staged install ----

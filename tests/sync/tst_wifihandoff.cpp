@@ -101,6 +101,7 @@ void TestWifiHandOff::names_data()
 {
     QTest::addColumn<QString>("output");
     QTest::addColumn<QStringList>("expected");
+    // Decoded and trimmed, as the set-up screen reads its own scan.
     QTest::newRow("duplicates and an empty name") << QString::fromLatin1(scanOutput)
                                                   << QStringList{QStringLiteral("Boutique"), QStringLiteral("Reserve 5G"),
                                                                  QStringLiteral("Café")};
