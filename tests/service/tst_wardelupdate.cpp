@@ -318,6 +318,8 @@ void TestWardelUpdate::teamViewerId_data()
     QTest::newRow("the last label wins") << "TeamViewer ID: 111\nTeamViewer ID: 222\r\n" << "222";
     QTest::newRow("no digits") << "TeamViewer ID: \nx" << "";
     QTest::newRow("no label") << "not running" << "";
+    QTest::newRow("grouped") << "TeamViewer ID:     1 234 567 890\nState: ok\n" << "1234567890";
+    QTest::newRow("grouped, CR LF") << "TeamViewer ID:  123 456 789\r\n" << "123456789";
 }
 
 void TestWardelUpdate::teamViewerId()
