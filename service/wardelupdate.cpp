@@ -150,6 +150,11 @@ bool WARDEL::guideSystemUpdate()
         m_indiceGuide = 336;
         return true;
     case 336:
+        if (!systemupdate::packageLinkAccepted(m_entry.link)) {
+            qDebug().noquote() << QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher mise à jour");
+            m_indiceGuide = 90;
+            return true;
+        }
         requestEntryFile(m_entry.link, "CheckUpdateSyst:Téléchargement fichier mise à jour=", true);
         m_indiceGuide = 337;
         return true;
