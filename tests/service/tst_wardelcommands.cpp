@@ -45,7 +45,8 @@ struct Device
             const QUrlQuery query = request.urlQuery();
             if (query.queryItemValue(QStringLiteral("Cmd_Php")) == QLatin1String("DELETE_FILE"))
                 server.removeRoute("/zembo/"
-                                   + query.queryItemValue(QStringLiteral("PathFile"), QUrl::FullyDecoded).toUtf8());
+                                   + QUrl::toPercentEncoding(
+                                       query.queryItemValue(QStringLiteral("PathFile"), QUrl::FullyDecoded), "/"));
             return TestHttpRoute::ok("{}", "application/json");
         });
         server.route("/zembo/upload.php", TestHttpRoute::ok("OK", "text/plain"));
@@ -54,10 +55,10 @@ struct Device
     ~Device() { classVersion::NOMDEDOMAINE.clear(); }
 
     // The remote command file of the device folder, enciphered as the server keeps it.
-    void serveRemoteFile(const QByteArray &devicePath, const QList<QStringList> &table)
+    void serveRemoteFile(const QString &devicePath, const QList<QStringList> &table)
     {
         QVERIFY(writeParamFileCrypt(table, QStringLiteral("served.orvik")));
-        server.route("/zembo/" + devicePath + "/WARDEL.orvik",
+        server.route("/zembo/" + QUrl::toPercentEncoding(devicePath, "/") + "/WARDEL.orvik",
                      TestHttpRoute::ok(TempDataDir::readFile(tmp.dataDir() + QStringLiteral("served.orvik"))));
     }
 
@@ -147,6 +148,17 @@ QString pendingTag()
     return getParam(companion::commandTag, companion::commandFile);
 }
 
+// A query value as the server's PHP reads it: "+" is a blank, then the
+// percent-encoding is undone.
+QString phpQueryValue(const TestHttpRequest &request, const QByteArray &key)
+{
+    for (QByteArray item : request.query.split('&')) {
+        if (item.startsWith(key + '='))
+            return QUrl::fromPercentEncoding(item.mid(key.size() + 1).replace('+', ' '));
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestWardelCommands : public QObject
@@ -165,6 +177,8 @@ private slots:
     void updateFromLink();
     void pendingLocalCommandKept_data();
     void pendingLocalCommandKept();
+    void accountInServerUrls_data();
+    void accountInServerUrls();
     void downloadGate();
     void systemMac_data();
     void systemMac();
@@ -364,7 +378,7 @@ void TestWardelCommands::remoteCommandFile()
                           + steps.toUtf8() + "'\n");
     for (QString &value : file[1])
         value.replace(QStringLiteral("STEP"), step);
-    device.serveRemoteFile("qo_acme&co+1/123", file);
+    device.serveRemoteFile(QStringLiteral("qo_acme&co+1/123"), file);
 
     WARDEL wardel;
     wardel.setRemoteCommandPeriod(1);
@@ -432,7 +446,7 @@ void TestWardelCommands::updateFromLink()
         link = https.url(QStringLiteral("files/missing.sh"));
     else if (link == QLatin1String("no name"))
         link = https.url(QStringLiteral("files/"));
-    device.serveRemoteFile("qo_acme/123", {{"LINK", "COMMANDHTTP"}, {link, "MAJ"}});
+    device.serveRemoteFile(QStringLiteral("qo_acme/123"), {{"LINK", "COMMANDHTTP"}, {link, "MAJ"}});
 
     WARDEL wardel;
     wardel.setRemoteCommandPeriod(1);
@@ -470,7 +484,7 @@ void TestWardelCommands::pendingLocalCommandKept()
     QFETCH(bool, localHandled);
     Device device;
     FakeBin fake;
-    device.serveRemoteFile("qo_acme/123", {{"COMMANDHTTP"}, {"sudo remote"}});
+    device.serveRemoteFile(QStringLiteral("qo_acme/123"), {{"COMMANDHTTP"}, {"sudo remote"}});
 
     WARDEL wardel;
     tickByHand(wardel);
@@ -503,6 +517,58 @@ void TestWardelCommands::pendingLocalCommandKept()
     }
 }
 
+void TestWardelCommands::accountInServerUrls_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::newRow("association account") << "92130_RELAIVA";
+    QTest::newRow("blank") << "Boutique Nord";
+    QTest::newRow("fragment") << "Nord#2";
+    QTest::newRow("query") << "Nord?x=1";
+    QTest::newRow("percent") << "100%";
+    QTest::newRow("items and plus") << "a&b+c";
+}
+
+// The account reaches the remote command file's fetch, its delete request
+// and the uploads to the device folder, each meaning the device's folder.
+void TestWardelCommands::accountInServerUrls()
+{
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+    QFETCH(QString, account);
+    const QString folder = QStringLiteral("qo_") + account + QStringLiteral("/123");
+    Device device(QStringLiteral("ubuntu"), account, QStringLiteral("123"));
+    FakeBin fake;
+    device.tmp.writeFile(device.tmp.dataDir() + QStringLiteral("Qdebug-24-03-09.txt"), "log");
+    device.serveRemoteFile(folder, {{"COMMANDHTTP"}, {"RECUPDEBUG-24-03-09"}});
+
+    WARDEL wardel;
+    tickByHand(wardel);
+    tickRemote(wardel); // counts the period
+    tickRemote(wardel); // fetches
+    QVERIFY(tickRemoteWhile(wardel, 1));
+    const QList<TestHttpRequest> fetches = device.server.requests();
+    QVERIFY(!fetches.isEmpty());
+    QCOMPARE(QUrl::fromPercentEncoding(fetches.first().path),
+             QStringLiteral("/zembo/") + folder + QStringLiteral("/WARDEL.orvik"));
+    QCOMPARE(wardel.remoteCommandStep(), 2);
+    tickRemote(wardel); // reads the file
+    tickRemote(wardel); // places the command and deletes the file
+    QCOMPARE(pendingTag(), QStringLiteral("RECUPDEBUG-24-03-09"));
+    QTRY_VERIFY(!device.server.requests("/zembo/json_Cmd.php").isEmpty());
+    QCOMPARE(phpQueryValue(device.server.requests("/zembo/json_Cmd.php").first(), "PathFile"),
+             folder + QStringLiteral("/WARDEL.orvik"));
+
+    runIdleBody(wardel);
+    QCOMPARE(wardel.uploadRequest(), 7);
+    QVERIFY(tickRemoteWhile(wardel, 4));
+    QVERIFY(tickRemoteWhile(wardel, 5));
+    tickRemote(wardel); // sends the upload
+    QCOMPARE(wardel.remoteCommandStep(), 100);
+    QTRY_VERIFY(!device.server.requests("/zembo/upload.php").isEmpty());
+    const TestHttpRequest upload = device.server.requests("/zembo/upload.php").first();
+    QCOMPARE(phpQueryValue(upload, "Upload_Path"), folder + QLatin1Char('/'));
+    QCOMPARE(upload.parts().value(0).fileName, QByteArray("Qdebug-24-03-09.txt"));
+}
+
 void TestWardelCommands::downloadGate()
 {
     DownloadGate gate;
@@ -518,7 +584,7 @@ void TestWardelCommands::downloadGate()
     KORVO_REQUIRE_FAKE_PROGRAMS();
     Device device;
     FakeBin fake;
-    device.serveRemoteFile("qo_acme/123", {{"COMMANDHTTP"}, {"0"}});
+    device.serveRemoteFile(QStringLiteral("qo_acme/123"), {{"COMMANDHTTP"}, {"0"}});
     WARDEL wardel;
     tickByHand(wardel);
     QVERIFY(wardel.downloadGate().acquire(QStringLiteral("update.qo")));
