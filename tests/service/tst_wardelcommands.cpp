@@ -412,11 +412,13 @@ void TestWardelCommands::updateFromLink_data()
     QTest::addColumn<QString>("link");    // "https", "http", "404", "no name" or a literal link
     QTest::addColumn<bool>("accepted");   // the MAJ command starts the update
     QTest::addColumn<bool>("installed");
-    QTest::newRow("good https link installs") << "https" << true << true;
-    QTest::newRow("http refused") << "http" << false << false;
-    QTest::newRow("404") << "404" << true << false;
-    QTest::newRow("empty name") << "no name" << false << false;
-    QTest::newRow("holding http is not a link") << "sudo rm -rf /tmp/x http" << false << false;
+    QTest::addColumn<bool>("chmodWorks"); // the system's chmod makes the file executable
+    QTest::newRow("good https link installs") << "https" << true << true << true;
+    QTest::newRow("chmod without effect") << "https" << true << false << false;
+    QTest::newRow("http refused") << "http" << false << false << true;
+    QTest::newRow("404") << "404" << true << false << true;
+    QTest::newRow("empty name") << "no name" << false << false << true;
+    QTest::newRow("holding http is not a link") << "sudo rm -rf /tmp/x http" << false << false << true;
 }
 
 void TestWardelCommands::updateFromLink()
@@ -424,6 +426,7 @@ void TestWardelCommands::updateFromLink()
     QFETCH(QString, link);
     QFETCH(bool, accepted);
     QFETCH(bool, installed);
+    QFETCH(bool, chmodWorks);
     KORVO_REQUIRE_FAKE_PROGRAMS();
 
     TestCa ca;
@@ -432,6 +435,9 @@ void TestWardelCommands::updateFromLink()
     const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
     Device device;
     FakeBin fake;
+    // Recorded, and then run for real unless it is to have no effect.
+    fake.addProgram(QStringLiteral("chmod"), "#!/bin/sh\nprintf '%s\\n' \"chmod $*\" >> \"$KORVO_FAKEBIN_LOG\"\n"
+                                             + QByteArray(chmodWorks ? "exec /bin/chmod \"$@\"\n" : "exit 0\n"));
     TestHttpsServer https(ca.serverCertificate(), ca.serverKey());
     QVERIFY(https.listen());
     const QString marker = device.tmp.root() + QStringLiteral("/installer-ran");
@@ -460,12 +466,15 @@ void TestWardelCommands::updateFromLink()
         // Stored under its own name in a folder of its own.
         QCOMPARE(TempDataDir::readFile(device.tmp.dataDir() + QStringLiteral("FENDRA/MAJ/install.sh")), installer);
     }
+    const QString chmod = QStringLiteral("chmod +x ") + device.tmp.dataDir() + QStringLiteral("FENDRA/MAJ/install.sh");
+    if (installed || !chmodWorks)
+        QTRY_VERIFY(fake.calls().contains(chmod));
     // The update ends by itself and leaves the download gate free.
     QTRY_VERIFY_WITH_TIMEOUT(!wardel.majRunning(), 20000);
     QCOMPARE(wardel.majStep(), 0);
     QTRY_VERIFY(wardel.downloadGate().holder() != QLatin1String("FENDRA/MAJ/"));
     QCOMPARE(https.requests("/files/missing.sh").size(), link.endsWith(QLatin1String("missing.sh")) ? 1 : 0);
-    QCOMPARE(https.requests("/files/install.sh").size(), installed ? 1 : 0);
+    QCOMPARE(https.requests("/files/install.sh").size(), installed || !chmodWorks ? 1 : 0);
     QVERIFY(device.server.requests("/files/install.sh").isEmpty());
     if (!installed)
         QVERIFY(!QFileInfo::exists(marker));
