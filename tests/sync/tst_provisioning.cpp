@@ -139,6 +139,7 @@ private slots:
     void shortCodeTakesServerAccounts_data();
     void shortCodeTakesServerAccounts();
 
+    void newDeviceEndToEnd_data();
     void newDeviceEndToEnd();
 
 private:
@@ -732,14 +733,33 @@ void TestProvisioning::shortCodeTakesServerAccounts()
 
 // A device with no box file at all, against the loopback server: the
 // window's cycle gets a serial number, pairs through the keyboard, takes
-// the account at the short-code poll and starts the player.
+// the account at the short-code poll, starts the player and fetches the
+// account's content, whatever the account's name holds.
+void TestProvisioning::newDeviceEndToEnd_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::newRow("plain") << "DEMO";
+    QTest::newRow("URL characters") << "Nord #2?&+%";
+}
+
 void TestProvisioning::newDeviceEndToEnd()
 {
     KORVO_REQUIRE_FAKE_PROGRAMS();
-    classVersion::NOMCOMPTEASSOCIATION = QStringLiteral("DEMO");
+    QFETCH(QString, account);
+    classVersion::NOMCOMPTEASSOCIATION = account;
     m_server->setNextSerial(41);
     // The installation self-check measures the line against this picture.
     m_server->setSpeedTestPicture();
+    // The account's content: one playlist with one picture.
+    const QByteArray picture(3000, 'p');
+    const QString sum = m_server->setMedia(account, QStringLiteral("IMAGE/a b.png"), picture);
+    const QList<QPair<QString, QString>> player{
+        {QStringLiteral("SLIDENAMEVIDEO"), QString()},      {QStringLiteral("SLIDENAMEIMAGE"), QStringLiteral("IMAGE/a b.png")},
+        {QStringLiteral("SLIDENAMETXT"), QString()},        {QStringLiteral("SLIDENAMEVIDEOCHK"), QString()},
+        {QStringLiteral("SLIDENAMEIMAGECHK"), sum},         {QStringLiteral("SLIDENAMETXTCHK"), QString()}};
+    m_server->setPlaylistList(account, QStringLiteral("00041"), {QStringLiteral("P1")});
+    m_server->setPlayerFile(QStringLiteral("qo_") + account + QStringLiteral("/00041"), player);
+    m_server->setPlayerFile(QStringLiteral("qo_") + account + QStringLiteral("/P1"), player);
     DialogDriver dialogs;
     dialogs.typeAndConfirm(QStringLiteral("Hall"));
     dialogs.typeAndConfirm(QStringLiteral("Ecran-Entree"));
@@ -758,12 +778,21 @@ void TestProvisioning::newDeviceEndToEnd()
     QCOMPARE(dialogs.unexpected(), 0);
     QCOMPARE(dialogs.pendingAnswers(), 0);
     QCOMPARE(box(boxfile::NUMEROSERIE), QStringLiteral("00041"));
-    QCOMPARE(box(boxfile::ACCOUNT), QStringLiteral("DEMO"));
+    QCOMPARE(box(boxfile::ACCOUNT), account);
     QCOMPARE(box(boxfile::CODE_AGENCE), QStringLiteral("Hall"));
     QCOMPARE(box(boxfile::TYPE_APPAREIL), QStringLiteral("Ecran-Entree"));
     QCOMPARE(box(boxfile::SHORTCODE), m_server->player(QStringLiteral("00041")).shortCode);
-    QCOMPARE(cycle.m_account, QStringLiteral("DEMO"));
-    QCOMPARE(m_server->player(QStringLiteral("00041")).account, QStringLiteral("DEMO"));
+    QCOMPARE(cycle.m_account, account);
+    QCOMPARE(m_server->player(QStringLiteral("00041")).account, account);
+
+    // Every download and MD5 request named the account's folders.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return TempDataDir::readFile(m_dir->dataDir() + QStringLiteral("VARNELLE/IMAGE/a b.png")) == picture;
+        },
+        60000));
+    QCOMPARE(getParamCrypt(QStringLiteral("PLAYLISTNAME"), QStringLiteral("VARNELLE/DATA/PLAYER.orvik")),
+             QStringLiteral("00041|P1"));
 }
 
 QTEST_MAIN(TestProvisioning)
