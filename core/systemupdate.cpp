@@ -179,7 +179,8 @@ bool packageLinkAccepted(const QString &link)
 {
     if (linkOnUpdateServer(link, updateServerBase()))
         return true;
-    qDebug().noquote() << QStringLiteral("CheckUpdateSyst: lien refusé, hors du serveur de mise à jour en https: ") + link;
+    qDebug().noquote() << QStringLiteral("CheckUpdateSyst: lien refusé, hors du serveur de mise à jour en https: ")
+            + link;
     return false;
 }
 

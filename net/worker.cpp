@@ -376,8 +376,8 @@ void Worker::doUploadHttp(const QString &NameFileCloud, const QString &path, con
         url = m_Dir + QStringLiteral("upload.php?Upload_Path=Reports/&Time=") + time;
     } else if (type == 1) {
         cloudName = NameFileCloud;
-        url = m_Dir + QStringLiteral("upload.php?Upload_Path=") + serverurls::queryFolder(deviceFolder + QLatin1Char('/'))
-            + QStringLiteral("&Time=") + time;
+        url = m_Dir + QStringLiteral("upload.php?Upload_Path=")
+            + serverurls::queryFolder(deviceFolder + QLatin1Char('/')) + QStringLiteral("&Time=") + time;
     } else {
         cloudName = lastPart;
         QString base = m_Dir;

@@ -754,9 +754,9 @@ void TestProvisioning::newDeviceEndToEnd()
     const QByteArray picture(3000, 'p');
     const QString sum = m_server->setMedia(account, QStringLiteral("IMAGE/a b.png"), picture);
     const QList<QPair<QString, QString>> player{
-        {QStringLiteral("SLIDENAMEVIDEO"), QString()},      {QStringLiteral("SLIDENAMEIMAGE"), QStringLiteral("IMAGE/a b.png")},
-        {QStringLiteral("SLIDENAMETXT"), QString()},        {QStringLiteral("SLIDENAMEVIDEOCHK"), QString()},
-        {QStringLiteral("SLIDENAMEIMAGECHK"), sum},         {QStringLiteral("SLIDENAMETXTCHK"), QString()}};
+        {QStringLiteral("SLIDENAMEVIDEO"), QString()},   {QStringLiteral("SLIDENAMEIMAGE"), QStringLiteral("IMAGE/a b.png")},
+        {QStringLiteral("SLIDENAMETXT"), QString()},     {QStringLiteral("SLIDENAMEVIDEOCHK"), QString()},
+        {QStringLiteral("SLIDENAMEIMAGECHK"), sum},      {QStringLiteral("SLIDENAMETXTCHK"), QString()}};
     m_server->setPlaylistList(account, QStringLiteral("00041"), {QStringLiteral("P1")});
     m_server->setPlayerFile(QStringLiteral("qo_") + account + QStringLiteral("/00041"), player);
     m_server->setPlayerFile(QStringLiteral("qo_") + account + QStringLiteral("/P1"), player);
