@@ -175,4 +175,13 @@ bool linkOnUpdateServer(const QString &link, const QString &base)
         && url.port(443) == server.port(443) && url.userInfo().isEmpty();
 }
 
+bool packageLinkAccepted(const QString &link)
+{
+    if (linkOnUpdateServer(link, updateServerBase()))
+        return true;
+    qDebug().noquote() << QStringLiteral("CheckUpdateSyst: lien refusé, hors du serveur de mise à jour en https: ")
+            + link;
+    return false;
+}
+
 } // namespace systemupdate

@@ -66,5 +66,9 @@ QString linkFileName(const QString &link);
 // A package link is fetched and run only from the update server itself:
 // https, and the same host and port as the base address.
 bool linkOnUpdateServer(const QString &link, const QString &base);
+// The search's package link (MLINK) against the update server's base
+// address; a refused link is logged. The player and the companion service
+// both ask this before they fetch a package.
+bool packageLinkAccepted(const QString &link);
 
 } // namespace systemupdate

@@ -7,6 +7,7 @@
 #include "foldertransfer.h"
 #include "proxy.h"
 #include "seams.h"
+#include "serverurls.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
@@ -375,7 +376,8 @@ void Worker::doUploadHttp(const QString &NameFileCloud, const QString &path, con
         url = m_Dir + QStringLiteral("upload.php?Upload_Path=Reports/&Time=") + time;
     } else if (type == 1) {
         cloudName = NameFileCloud;
-        url = m_Dir + QStringLiteral("upload.php?Upload_Path=") + deviceFolder + QStringLiteral("/&Time=") + time;
+        url = m_Dir + QStringLiteral("upload.php?Upload_Path=")
+            + serverurls::queryFolder(deviceFolder + QLatin1Char('/')) + QStringLiteral("&Time=") + time;
     } else {
         cloudName = lastPart;
         QString base = m_Dir;
@@ -384,7 +386,8 @@ void Worker::doUploadHttp(const QString &NameFileCloud, const QString &path, con
                 ? classVersion::NomDeDomaineProduction() + QStringLiteral("zembo/")
                 : m_options.productionUploadBase;
         }
-        url = base + QStringLiteral("upload.php?Upload_Path=") + folder + QStringLiteral("&Time=") + time;
+        url = base + QStringLiteral("upload.php?Upload_Path=") + serverurls::queryFolder(folder)
+            + QStringLiteral("&Time=") + time;
     }
 
     m_sourceFile->close();

@@ -21,10 +21,13 @@ public:
     void send(const QString &text);
     // Lines taken as they are (a ";" stays part of its line).
     void sendLines(const QStringList &lines);
+    // One program with its arguments as given (a path with blanks or quotes
+    // stays one argument).
+    void sendProgram(const QString &program, const QStringList &arguments);
     void commandEnded();
 
     bool busy() const { return m_running; }
-    QStringList pending() const { return m_queue; }
+    QStringList pending() const;
 
     // How long one command may run (default one hour).
     void setTimeLimit(int ms) { m_limit.setInterval(ms); }
@@ -35,8 +38,15 @@ private:
     void startFailed(QProcess::ProcessError error);
     void timedOut();
 
+    struct Command
+    {
+        QString program;
+        QStringList arguments;
+        QString line; // as logged
+    };
+
     QProcess *m_process;
-    QStringList m_queue;
+    QList<Command> m_queue;
     QTimer m_limit;
     bool m_running = false;
 };

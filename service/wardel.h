@@ -241,6 +241,7 @@ private:
     QString m_link;
     QString m_majLink;  // the link the update from a link runs
     QString m_majPath;  // where its installer is stored
+    int m_majWait = 0;  // ticks its chmod has taken
 
     // System update.
     systemupdate::Descriptor m_descriptor;

@@ -14,6 +14,7 @@
 #include "logs.h"
 #include "networksurvey.h"
 #include "seams.h"
+#include "serverurls.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "syncrequests.h"
@@ -382,7 +383,8 @@ void WARDEL::remoteIdle()
     }
     if (!m_downloadGate.acquire(kRemoteFile))
         return; // tried again at the next tick
-    const QString url = m_serverBase + m_deviceFolder + QLatin1Char('/') + kRemoteFile;
+    const QString url = m_serverBase + serverurls::pathSegment(QStringLiteral("qo_") + m_account) + QLatin1Char('/')
+        + serverurls::pathSegment(m_serial) + QLatin1Char('/') + kRemoteFile;
     emit m_controller->signalurltodownload(url, kRemoteFolder, 2);
     m_FLAG_FichierTelecharge = 1;
     m_transferWait = 0;

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 #include <QTimer>
 
@@ -82,17 +83,15 @@ QString WARDEL::parseTeamViewerId(const QString &output)
     const int label = output.lastIndexOf(kIdLabel);
     if (label < 0)
         return QString();
-    QString rest = output.mid(label + kIdLabel.size());
-    const int end = rest.indexOf(QLatin1Char('\n'));
-    if (end >= 0)
-        rest = rest.left(end);
-    QString digits;
-    for (const QChar c : rest.trimmed()) {
-        if (!c.isDigit())
-            break;
-        digits += c;
-    }
-    return digits;
+    // The ID stands right-aligned in the 13 characters before the line end,
+    // grouped or not ("1 234 567 890").
+    const QString piece = output.mid(label, 65 + label);
+    int end = piece.indexOf(QRegularExpression(QStringLiteral("[\r\n]")));
+    if (end < 0)
+        end = piece.size();
+    // A shorter ID with fewer blanks before it never takes in the label.
+    const int start = qMax(end - 13, kIdLabel.size());
+    return piece.mid(start, end - start).remove(QLatin1Char(' '));
 }
 
 void WARDEL::writeTeamViewerId(const QString &id)

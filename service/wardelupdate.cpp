@@ -11,6 +11,7 @@
 #include "logs.h"
 #include "seams.h"
 #include "servicelog.h"
+#include "systemcommandqueue.h"
 #include "timerprocess.h"
 #include "updatesearch.h"
 
@@ -33,6 +34,8 @@ const QString kLinkFolder = QStringLiteral("FENDRA/MAJ/");
 constexpr int kDownloadTicks = 300;
 // Ticks the unpacking may take before the update counts as failed.
 constexpr int kUnpackTicks = 600;
+// Ticks the update from a link waits for its chmod.
+constexpr int kChmodTicks = 60;
 
 bool linuxDevice()
 {
@@ -150,6 +153,11 @@ bool WARDEL::guideSystemUpdate()
         m_indiceGuide = 336;
         return true;
     case 336:
+        if (!systemupdate::packageLinkAccepted(m_entry.link)) {
+            qDebug().noquote() << QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher mise à jour");
+            m_indiceGuide = 90;
+            return true;
+        }
         requestEntryFile(m_entry.link, "CheckUpdateSyst:Téléchargement fichier mise à jour=", true);
         m_indiceGuide = 337;
         return true;
@@ -462,17 +470,28 @@ void WARDEL::GuideMAJKorvo()
         }
         if (linuxDevice()) {
             qDebug().noquote() << QStringLiteral("Changer les droits: chmod +x ") + m_majPath;
-            QFile file(m_majPath);
-            file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser);
+            m_systemCommands->sendProgram(QStringLiteral("chmod"), {QStringLiteral("+x"), m_majPath});
         }
+        m_majWait = 0;
         indice_maj = 3;
         break;
     case 3:
-        qDebug().noquote() << QStringLiteral("Exécution du script: ") + m_majPath;
-        if (linuxDevice())
+        if (linuxDevice()) {
+            // chmod may wait behind another system command: the installer
+            // runs once it has ended, not at a fixed tick.
+            if (!QFileInfo(m_majPath).isExecutable()) {
+                if (++m_majWait > kChmodTicks) {
+                    qDebug().noquote() << QStringLiteral("Mise à jour: chmod +x sans effet: ") + m_majPath;
+                    indice_maj = 100;
+                }
+                break;
+            }
+            qDebug().noquote() << QStringLiteral("Exécution du script: ") + m_majPath;
             QProcess::startDetached(m_majPath, QStringList(), dataPath(kLinkFolder));
-        else if (korvo::productType() == QLatin1String("windows"))
+        } else if (korvo::productType() == QLatin1String("windows")) {
+            qDebug().noquote() << QStringLiteral("Exécution du script: ") + m_majPath;
             QProcess::startDetached(m_majPath, {QStringLiteral("/VERYSILENT")});
+        }
         indice_maj = 4;
         break;
     default:

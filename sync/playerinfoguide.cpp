@@ -21,7 +21,7 @@ void PlayerInfoGuide::infoAnswer(const QString &error, const QString &account, c
     m_account = account;
     m_postalCode = postalCode;
     m_town = town;
-    if (!account.isEmpty() && !provisioning::isSafeIdentifier(account)) {
+    if (!account.isEmpty() && !provisioning::isSafeFolderName(account)) {
         // It would become a folder name and part of URLs: the answer counts as an error.
         qDebug().noquote() << "Compte refusé dans la réponse du serveur";
         m_account.clear();

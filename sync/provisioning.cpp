@@ -1,6 +1,7 @@
 #include "provisioning.h"
 
 #include "clock.h"
+#include "contentsets.h"
 #include "datapath.h"
 #include "platform.h"
 #include "seams.h"
@@ -16,7 +17,20 @@
 
 namespace provisioning {
 
-bool isSafeIdentifier(const QString &value)
+bool isSafeFolderName(const QString &value)
+{
+    // The update cycle's own folder-name rule, so that an account taken here
+    // is never refused by its content check.
+    if (!contentsets::isValidFolderName(value))
+        return false;
+    for (const QChar c : value) {
+        if (c.category() == QChar::Other_Control || c == QLatin1Char('"') || c == QLatin1Char('\''))
+            return false;
+    }
+    return true;
+}
+
+bool isSafeHostName(const QString &value)
 {
     static const QRegularExpression allowed(QStringLiteral("\\A[0-9A-Za-z-]+\\z"));
     return allowed.match(value).hasMatch();
@@ -130,7 +144,7 @@ void setHostName(const QString &serial, const QString &system,
     };
     if (isRaspberryKind(system))
         run(QStringLiteral("sudo raspi-config --expand-rootfs"));
-    if (!isSafeIdentifier(serial)) {
+    if (!isSafeHostName(serial)) {
         qDebug().noquote() << "Nom d'hôte refusé pour le numéro de série" << serial;
         return;
     }

@@ -33,10 +33,13 @@ struct ProvisioningWindow
 
 namespace provisioning {
 
-// A serial number or account taken from a server answer: letters, digits
-// and "-" only, since it becomes a folder name, part of URLs and of the
-// host name.
-bool isSafeIdentifier(const QString &value);
+// An account or serial number taken from a server answer: it becomes one
+// folder name, here and on the server, and one part of URLs, where it is
+// encoded. Refused: empty, "/", "\", "..", a leading ".", control
+// characters and quotes (it is also a settings-file value).
+bool isSafeFolderName(const QString &value);
+// The serial number in the host name: letters, digits and "-" only.
+bool isSafeHostName(const QString &value);
 
 // "NULL", "PB_OPEN" or empty: the box file holds no value.
 bool isUnset(const QString &value);

@@ -219,7 +219,7 @@ void SerialGuide::runStep()
         break;
     case 801:
         if (!m_newSerial.isEmpty()) {
-            if (!provisioning::isSafeIdentifier(m_newSerial)) {
+            if (!provisioning::isSafeFolderName(m_newSerial)) {
                 qDebug().noquote() << "Numéro de série refusé:" << m_newSerial;
                 m_step = 110;
             } else {

@@ -89,9 +89,7 @@ int SystemUpdateSteps::run(int step)
     case 335:
         return 336;
     case 336:
-        if (!systemupdate::linkOnUpdateServer(m_entry.link, systemupdate::updateServerBase())) {
-            qDebug().noquote() << QStringLiteral("CheckUpdateSyst: lien refusé, hors du serveur de mise à jour en https: ")
-                    + m_entry.link;
+        if (!systemupdate::packageLinkAccepted(m_entry.link)) {
             qDebug().noquote() << QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher mise à jour");
             return 90;
         }

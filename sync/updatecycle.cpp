@@ -13,6 +13,7 @@
 #include "platform.h"
 #include "powersteps.h"
 #include "provisioning.h"
+#include "serverurls.h"
 #include "settings.h"
 #include "settingsfile.h"
 #include "synchttp.h"
@@ -36,7 +37,7 @@ namespace {
 // A name from a server file as one URL path segment.
 QString segment(const QString &name)
 {
-    return QString::fromLatin1(QUrl::toPercentEncoding(name));
+    return serverurls::pathSegment(name);
 }
 
 QString mediaPath(const QString &media)

@@ -45,7 +45,8 @@ struct Device
             const QUrlQuery query = request.urlQuery();
             if (query.queryItemValue(QStringLiteral("Cmd_Php")) == QLatin1String("DELETE_FILE"))
                 server.removeRoute("/zembo/"
-                                   + query.queryItemValue(QStringLiteral("PathFile"), QUrl::FullyDecoded).toUtf8());
+                                   + QUrl::toPercentEncoding(
+                                       query.queryItemValue(QStringLiteral("PathFile"), QUrl::FullyDecoded), "/"));
             return TestHttpRoute::ok("{}", "application/json");
         });
         server.route("/zembo/upload.php", TestHttpRoute::ok("OK", "text/plain"));
@@ -54,10 +55,10 @@ struct Device
     ~Device() { classVersion::NOMDEDOMAINE.clear(); }
 
     // The remote command file of the device folder, enciphered as the server keeps it.
-    void serveRemoteFile(const QByteArray &devicePath, const QList<QStringList> &table)
+    void serveRemoteFile(const QString &devicePath, const QList<QStringList> &table)
     {
         QVERIFY(writeParamFileCrypt(table, QStringLiteral("served.orvik")));
-        server.route("/zembo/" + devicePath + "/WARDEL.orvik",
+        server.route("/zembo/" + QUrl::toPercentEncoding(devicePath, "/") + "/WARDEL.orvik",
                      TestHttpRoute::ok(TempDataDir::readFile(tmp.dataDir() + QStringLiteral("served.orvik"))));
     }
 
@@ -147,6 +148,17 @@ QString pendingTag()
     return getParam(companion::commandTag, companion::commandFile);
 }
 
+// A query value as the server's PHP reads it: "+" is a blank, then the
+// percent-encoding is undone.
+QString phpQueryValue(const TestHttpRequest &request, const QByteArray &key)
+{
+    for (QByteArray item : request.query.split('&')) {
+        if (item.startsWith(key + '='))
+            return QUrl::fromPercentEncoding(item.mid(key.size() + 1).replace('+', ' '));
+    }
+    return QString();
+}
+
 } // namespace
 
 class TestWardelCommands : public QObject
@@ -165,6 +177,8 @@ private slots:
     void updateFromLink();
     void pendingLocalCommandKept_data();
     void pendingLocalCommandKept();
+    void accountInServerUrls_data();
+    void accountInServerUrls();
     void downloadGate();
     void systemMac_data();
     void systemMac();
@@ -364,7 +378,7 @@ void TestWardelCommands::remoteCommandFile()
                           + steps.toUtf8() + "'\n");
     for (QString &value : file[1])
         value.replace(QStringLiteral("STEP"), step);
-    device.serveRemoteFile("qo_acme&co+1/123", file);
+    device.serveRemoteFile(QStringLiteral("qo_acme&co+1/123"), file);
 
     WARDEL wardel;
     wardel.setRemoteCommandPeriod(1);
@@ -398,11 +412,13 @@ void TestWardelCommands::updateFromLink_data()
     QTest::addColumn<QString>("link");    // "https", "http", "404", "no name" or a literal link
     QTest::addColumn<bool>("accepted");   // the MAJ command starts the update
     QTest::addColumn<bool>("installed");
-    QTest::newRow("good https link installs") << "https" << true << true;
-    QTest::newRow("http refused") << "http" << false << false;
-    QTest::newRow("404") << "404" << true << false;
-    QTest::newRow("empty name") << "no name" << false << false;
-    QTest::newRow("holding http is not a link") << "sudo rm -rf /tmp/x http" << false << false;
+    QTest::addColumn<bool>("chmodWorks"); // the system's chmod makes the file executable
+    QTest::newRow("good https link installs") << "https" << true << true << true;
+    QTest::newRow("chmod without effect") << "https" << true << false << false;
+    QTest::newRow("http refused") << "http" << false << false << true;
+    QTest::newRow("404") << "404" << true << false << true;
+    QTest::newRow("empty name") << "no name" << false << false << true;
+    QTest::newRow("holding http is not a link") << "sudo rm -rf /tmp/x http" << false << false << true;
 }
 
 void TestWardelCommands::updateFromLink()
@@ -410,6 +426,7 @@ void TestWardelCommands::updateFromLink()
     QFETCH(QString, link);
     QFETCH(bool, accepted);
     QFETCH(bool, installed);
+    QFETCH(bool, chmodWorks);
     KORVO_REQUIRE_FAKE_PROGRAMS();
 
     TestCa ca;
@@ -418,6 +435,9 @@ void TestWardelCommands::updateFromLink()
     const auto restore = qScopeGuard([&] { QSslConfiguration::setDefaultConfiguration(before); });
     Device device;
     FakeBin fake;
+    // Recorded, and then run for real unless it is to have no effect.
+    fake.addProgram(QStringLiteral("chmod"), "#!/bin/sh\nprintf '%s\\n' \"chmod $*\" >> \"$KORVO_FAKEBIN_LOG\"\n"
+                                             + QByteArray(chmodWorks ? "exec /bin/chmod \"$@\"\n" : "exit 0\n"));
     TestHttpsServer https(ca.serverCertificate(), ca.serverKey());
     QVERIFY(https.listen());
     const QString marker = device.tmp.root() + QStringLiteral("/installer-ran");
@@ -432,7 +452,7 @@ void TestWardelCommands::updateFromLink()
         link = https.url(QStringLiteral("files/missing.sh"));
     else if (link == QLatin1String("no name"))
         link = https.url(QStringLiteral("files/"));
-    device.serveRemoteFile("qo_acme/123", {{"LINK", "COMMANDHTTP"}, {link, "MAJ"}});
+    device.serveRemoteFile(QStringLiteral("qo_acme/123"), {{"LINK", "COMMANDHTTP"}, {link, "MAJ"}});
 
     WARDEL wardel;
     wardel.setRemoteCommandPeriod(1);
@@ -446,12 +466,15 @@ void TestWardelCommands::updateFromLink()
         // Stored under its own name in a folder of its own.
         QCOMPARE(TempDataDir::readFile(device.tmp.dataDir() + QStringLiteral("FENDRA/MAJ/install.sh")), installer);
     }
+    const QString chmod = QStringLiteral("chmod +x ") + device.tmp.dataDir() + QStringLiteral("FENDRA/MAJ/install.sh");
+    if (installed || !chmodWorks)
+        QTRY_VERIFY(fake.calls().contains(chmod));
     // The update ends by itself and leaves the download gate free.
     QTRY_VERIFY_WITH_TIMEOUT(!wardel.majRunning(), 20000);
     QCOMPARE(wardel.majStep(), 0);
     QTRY_VERIFY(wardel.downloadGate().holder() != QLatin1String("FENDRA/MAJ/"));
     QCOMPARE(https.requests("/files/missing.sh").size(), link.endsWith(QLatin1String("missing.sh")) ? 1 : 0);
-    QCOMPARE(https.requests("/files/install.sh").size(), installed ? 1 : 0);
+    QCOMPARE(https.requests("/files/install.sh").size(), installed || !chmodWorks ? 1 : 0);
     QVERIFY(device.server.requests("/files/install.sh").isEmpty());
     if (!installed)
         QVERIFY(!QFileInfo::exists(marker));
@@ -470,7 +493,7 @@ void TestWardelCommands::pendingLocalCommandKept()
     QFETCH(bool, localHandled);
     Device device;
     FakeBin fake;
-    device.serveRemoteFile("qo_acme/123", {{"COMMANDHTTP"}, {"sudo remote"}});
+    device.serveRemoteFile(QStringLiteral("qo_acme/123"), {{"COMMANDHTTP"}, {"sudo remote"}});
 
     WARDEL wardel;
     tickByHand(wardel);
@@ -503,6 +526,58 @@ void TestWardelCommands::pendingLocalCommandKept()
     }
 }
 
+void TestWardelCommands::accountInServerUrls_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::newRow("association account") << "92130_RELAIVA";
+    QTest::newRow("blank") << "Boutique Nord";
+    QTest::newRow("fragment") << "Nord#2";
+    QTest::newRow("query") << "Nord?x=1";
+    QTest::newRow("percent") << "100%";
+    QTest::newRow("items and plus") << "a&b+c";
+}
+
+// The account reaches the remote command file's fetch, its delete request
+// and the uploads to the device folder, each meaning the device's folder.
+void TestWardelCommands::accountInServerUrls()
+{
+    KORVO_REQUIRE_FAKE_PROGRAMS();
+    QFETCH(QString, account);
+    const QString folder = QStringLiteral("qo_") + account + QStringLiteral("/123");
+    Device device(QStringLiteral("ubuntu"), account, QStringLiteral("123"));
+    FakeBin fake;
+    device.tmp.writeFile(device.tmp.dataDir() + QStringLiteral("Qdebug-24-03-09.txt"), "log");
+    device.serveRemoteFile(folder, {{"COMMANDHTTP"}, {"RECUPDEBUG-24-03-09"}});
+
+    WARDEL wardel;
+    tickByHand(wardel);
+    tickRemote(wardel); // counts the period
+    tickRemote(wardel); // fetches
+    QVERIFY(tickRemoteWhile(wardel, 1));
+    const QList<TestHttpRequest> fetches = device.server.requests();
+    QVERIFY(!fetches.isEmpty());
+    QCOMPARE(QUrl::fromPercentEncoding(fetches.first().path),
+             QStringLiteral("/zembo/") + folder + QStringLiteral("/WARDEL.orvik"));
+    QCOMPARE(wardel.remoteCommandStep(), 2);
+    tickRemote(wardel); // reads the file
+    tickRemote(wardel); // places the command and deletes the file
+    QCOMPARE(pendingTag(), QStringLiteral("RECUPDEBUG-24-03-09"));
+    QTRY_VERIFY(!device.server.requests("/zembo/json_Cmd.php").isEmpty());
+    QCOMPARE(phpQueryValue(device.server.requests("/zembo/json_Cmd.php").first(), "PathFile"),
+             folder + QStringLiteral("/WARDEL.orvik"));
+
+    runIdleBody(wardel);
+    QCOMPARE(wardel.uploadRequest(), 7);
+    QVERIFY(tickRemoteWhile(wardel, 4));
+    QVERIFY(tickRemoteWhile(wardel, 5));
+    tickRemote(wardel); // sends the upload
+    QCOMPARE(wardel.remoteCommandStep(), 100);
+    QTRY_VERIFY(!device.server.requests("/zembo/upload.php").isEmpty());
+    const TestHttpRequest upload = device.server.requests("/zembo/upload.php").first();
+    QCOMPARE(phpQueryValue(upload, "Upload_Path"), folder + QLatin1Char('/'));
+    QCOMPARE(upload.parts().value(0).fileName, QByteArray("Qdebug-24-03-09.txt"));
+}
+
 void TestWardelCommands::downloadGate()
 {
     DownloadGate gate;
@@ -518,7 +593,7 @@ void TestWardelCommands::downloadGate()
     KORVO_REQUIRE_FAKE_PROGRAMS();
     Device device;
     FakeBin fake;
-    device.serveRemoteFile("qo_acme/123", {{"COMMANDHTTP"}, {"0"}});
+    device.serveRemoteFile(QStringLiteral("qo_acme/123"), {{"COMMANDHTTP"}, {"0"}});
     WARDEL wardel;
     tickByHand(wardel);
     QVERIFY(wardel.downloadGate().acquire(QStringLiteral("update.qo")));

@@ -4,6 +4,7 @@
 #include "settings.h"
 #include "tararchive.h"
 #include "tempdatadir.h"
+#include "testca.h"
 #include "testhttpserver.h"
 #include "tickuntil.h"
 #include "updatedescriptor.h"
@@ -12,7 +13,10 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QSslConfiguration>
 #include <QtTest>
+
+#include <memory>
 
 using namespace wardeltest;
 
@@ -20,10 +24,12 @@ namespace {
 
 const QString kPassword = QStringLiteral("Secr3tPass");
 
-// A device whose update server runs on the loopback.
+// A device whose update server runs over TLS on the loopback.
 struct UpdateDevice
 {
-    UpdateDevice() : tmp(QStringLiteral("ubuntu"))
+    explicit UpdateDevice(const TestCa &ca)
+        : tmp(QStringLiteral("ubuntu")),
+          server(ca.serverCertificate(), ca.serverKey())
     {
         QDir().mkpath(tmp.dataDir() + QStringLiteral("DATA/LOG"));
         QDir().mkpath(tmp.dataDir() + QStringLiteral("TEMP"));
@@ -59,12 +65,12 @@ struct UpdateDevice
         return bytes;
     }
 
-    QString link(const QString &name) const { return server.baseUrl() + QStringLiteral("/files/") + name; }
+    QString link(const QString &name) const { return server.url(QStringLiteral("files/") + name); }
     QString report() const { return QString::fromUtf8(TempDataDir::readFile(tmp.dataDir() + "DATA/LOG/ftp-report.orvik")); }
     QString boxVersion() const { return getParamCrypt(QStringLiteral("VERSION"), QStringLiteral("DATA/BOX.orvik")); }
 
     TempDataDir tmp;
-    TestHttpServer server;
+    TestHttpsServer server;
 };
 
 void tickMain(WARDEL &wardel)
@@ -110,12 +116,16 @@ class TestWardelUpdate : public QObject
 {
     Q_OBJECT
 private slots:
+    void initTestCase();
+    void cleanupTestCase();
     void init();
     void cleanup();
 
     void searchAndInstall_data();
     void searchAndInstall();
     void versionAlreadyInstalled();
+    void packageOnlyFromTheUpdateServer_data();
+    void packageOnlyFromTheUpdateServer();
     void pausesBeforeThePackage_data();
     void pausesBeforeThePackage();
     void installer_data();
@@ -129,7 +139,21 @@ private slots:
 
 private:
     QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<TestCa> m_ca;
+    QSslConfiguration m_previousTls;
 };
+
+void TestWardelUpdate::initTestCase()
+{
+    m_ca = std::make_unique<TestCa>();
+    QVERIFY2(m_ca->isValid(), qPrintable(m_ca->error()));
+    m_previousTls = m_ca->trustInDefaultConfiguration();
+}
+
+void TestWardelUpdate::cleanupTestCase()
+{
+    QSslConfiguration::setDefaultConfiguration(m_previousTls);
+}
 
 void TestWardelUpdate::init()
 {
@@ -170,7 +194,7 @@ void TestWardelUpdate::searchAndInstall()
     QFETCH(QString, report);
     KORVO_REQUIRE_FAKE_PROGRAMS();
 
-    UpdateDevice device;
+    UpdateDevice device(*m_ca);
     const QString marker = device.tmp.root() + QStringLiteral("/script-ran");
     QList<QPair<QString, QByteArray>> files{{"notes.txt", "v2"}};
     if (withScript)
@@ -211,13 +235,52 @@ void TestWardelUpdate::searchAndInstall()
 
 void TestWardelUpdate::versionAlreadyInstalled()
 {
-    UpdateDevice device;
+    UpdateDevice device(*m_ca);
     device.serveDescriptor(QStringLiteral("V1.00"), QStringLiteral("X"), device.link(QStringLiteral("pkg.tar")));
     WARDEL wardel;
     startSearch(wardel);
     QCOMPARE(runSearchUntil(wardel, {100}), 100);
     QVERIFY(anyLogged(QStringLiteral("CheckUpdateSyst:Version déjà installée")));
     QVERIFY(device.server.requests("/files/pkg.tar").isEmpty());
+}
+
+void TestWardelUpdate::packageOnlyFromTheUpdateServer_data()
+{
+    QTest::addColumn<QString>("where"); // the package link
+    QTest::addColumn<bool>("fetched");
+    QTest::newRow("https on the update server") << "update server" << true;
+    QTest::newRow("http") << "http" << false;
+    QTest::newRow("another host") << "another host" << false;
+}
+
+// The package is installed as soon as it has arrived: only the update
+// server itself, over https, may hand it out.
+void TestWardelUpdate::packageOnlyFromTheUpdateServer()
+{
+    QFETCH(QString, where);
+    QFETCH(bool, fetched);
+    UpdateDevice device(*m_ca);
+    const QByteArray bytes = device.servePackage(QStringLiteral("pkg.tar"), {{"Refrano.sh", "#!/bin/sh\n"}});
+    TestHttpServer plain;
+    QVERIFY(plain.listen());
+    plain.route("/files/pkg.tar", TestHttpRoute::ok(bytes));
+    QString link = device.link(QStringLiteral("pkg.tar"));
+    if (where == QLatin1String("http"))
+        link = plain.url(QStringLiteral("files/pkg.tar"));
+    else if (where == QLatin1String("another host"))
+        link.replace(QStringLiteral("127.0.0.1"), QStringLiteral("localhost"));
+    device.serveDescriptor(QStringLiteral("V2.00"), md5(bytes), link);
+
+    WARDEL wardel;
+    startSearch(wardel);
+    // Held before the package is looked for once it has arrived.
+    wardel.setUpdateDelays(3600000, 20, 120000);
+    QCOMPARE(runSearchUntil(wardel, {341, 90}), fetched ? 341 : 90);
+    QCOMPARE(device.server.requests("/files/pkg.tar").size(), fetched ? 1 : 0);
+    QVERIFY(plain.requests().isEmpty());
+    QCOMPARE(anyLogged(QStringLiteral("CheckUpdateSyst: lien refusé")), !fetched);
+    QCOMPARE(device.boxVersion(), QStringLiteral("V1.00"));
+    QVERIFY(wardel.downloadGate().isFree());
 }
 
 void TestWardelUpdate::pausesBeforeThePackage_data()
@@ -234,7 +297,7 @@ void TestWardelUpdate::pausesBeforeThePackage()
     QFETCH(int, checkMs);
     QFETCH(int, unpackMs);
     QFETCH(int, held);
-    UpdateDevice device;
+    UpdateDevice device(*m_ca);
     const QByteArray bytes = device.servePackage(QStringLiteral("pkg.tar"), {{"Refrano.sh", "#!/bin/sh\n"}});
     QVERIFY(!bytes.isEmpty());
     device.serveDescriptor(QStringLiteral("V2.00"), md5(bytes), device.link(QStringLiteral("pkg.tar")));
@@ -273,7 +336,7 @@ void TestWardelUpdate::installer()
     QFETCH(QString, report);
     KORVO_REQUIRE_FAKE_PROGRAMS();
 
-    UpdateDevice device;
+    UpdateDevice device(*m_ca);
     const QByteArray go = (device.tmp.root() + QStringLiteral("/go")).toUtf8();
     const QByteArray started = (device.tmp.root() + QStringLiteral("/started")).toUtf8();
     // A held installer runs until the test lets it go (bounded, should the test fail).
@@ -318,6 +381,8 @@ void TestWardelUpdate::teamViewerId_data()
     QTest::newRow("the last label wins") << "TeamViewer ID: 111\nTeamViewer ID: 222\r\n" << "222";
     QTest::newRow("no digits") << "TeamViewer ID: \nx" << "";
     QTest::newRow("no label") << "not running" << "";
+    QTest::newRow("grouped") << "TeamViewer ID:     1 234 567 890\nState: ok\n" << "1234567890";
+    QTest::newRow("grouped, CR LF") << "TeamViewer ID:  123 456 789\r\n" << "123456789";
 }
 
 void TestWardelUpdate::teamViewerId()
@@ -364,7 +429,7 @@ void TestWardelUpdate::provisioning()
     QFETCH(bool, passwordProblem);
     KORVO_REQUIRE_FAKE_PROGRAMS();
 
-    UpdateDevice device;
+    UpdateDevice device(*m_ca);
     FakeBin fake;
     const QString calls = device.tmp.root() + QStringLiteral("/calls");
     // Each call is recorded with the tick of the provisioning it came in.
@@ -417,7 +482,7 @@ void TestWardelUpdate::provisioning()
 void TestWardelUpdate::vpnStopRestartedBySecondStart()
 {
     KORVO_REQUIRE_FAKE_PROGRAMS();
-    UpdateDevice device;
+    UpdateDevice device(*m_ca);
     FakeBin fake;
     WARDEL wardel;
     wardel.setTimerIntervals(3600000, 3600000, 3600000);

@@ -114,6 +114,8 @@ private slots:
 
     void counterHelpers_data();
     void counterHelpers();
+    void folderAndHostNames_data();
+    void folderAndHostNames();
     void defaultPlayerAndSerialFiles();
     void hostNamePerPlatform_data();
     void hostNamePerPlatform();
@@ -134,7 +136,10 @@ private slots:
     void accountChanges_data();
     void accountChanges();
     void shortCodePoll();
+    void shortCodeTakesServerAccounts_data();
+    void shortCodeTakesServerAccounts();
 
+    void newDeviceEndToEnd_data();
     void newDeviceEndToEnd();
 
 private:
@@ -252,9 +257,38 @@ void TestProvisioning::counterHelpers()
     QFETCH(QString, value);
     QFETCH(QString, serial);
     QCOMPARE(provisioning::serialFromCounter(value), serial);
-    QVERIFY(provisioning::isSafeIdentifier(QStringLiteral("K-00041b")));
-    for (const char *bad : {"", "../x", "a b", "K_1", "K1\n", "K1;reboot", "é"})
-        QVERIFY2(!provisioning::isSafeIdentifier(QString::fromUtf8(bad)), bad);
+}
+
+void TestProvisioning::folderAndHostNames_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<bool>("folder"); // may be an account or serial
+    QTest::addColumn<bool>("host");   // may be in the host name
+    QTest::newRow("plain") << "K-00041b" << true << true;
+    QTest::newRow("association account") << "92130_RELAIVA" << true << false;
+    QTest::newRow("blank") << "Boutique Nord" << true << false;
+    QTest::newRow("URL characters") << "a#b?c%d&e+f=g;h" << true << false;
+    QTest::newRow("accent") << "Café" << true << false;
+    QTest::newRow("empty") << "" << false << false;
+    QTest::newRow("slash") << "a/b" << false << false;
+    QTest::newRow("backslash") << "a\\b" << false << false;
+    QTest::newRow("parent") << ".." << false << false;
+    QTest::newRow("dots inside") << "a..b" << false << false;
+    QTest::newRow("hidden") << ".acme" << false << false;
+    QTest::newRow("line break") << "K1\n" << false << false;
+    QTest::newRow("tab") << "a\tb" << false << false;
+    QTest::newRow("delete") << "a\x7f" << false << false;
+    QTest::newRow("double quote") << "a\"b" << false << false;
+    QTest::newRow("single quote") << "a'b" << false << false;
+}
+
+void TestProvisioning::folderAndHostNames()
+{
+    QFETCH(QString, value);
+    QFETCH(bool, folder);
+    QFETCH(bool, host);
+    QCOMPARE(provisioning::isSafeFolderName(value), folder);
+    QCOMPARE(provisioning::isSafeHostName(value), host);
 }
 
 void TestProvisioning::defaultPlayerAndSerialFiles()
@@ -591,7 +625,10 @@ void TestProvisioning::accountChanges_data()
     QTest::addColumn<QString>("kept");
     QTest::newRow("changed") << "ACME" << "BETA-2" << "BETA-2";
     QTest::newRow("same") << "ACME" << "ACME" << "ACME";
+    QTest::newRow("association account") << "ACME" << "92130_RELAIVA" << "92130_RELAIVA";
+    QTest::newRow("blank") << "ACME" << "Boutique Nord" << "Boutique Nord";
     QTest::newRow("unsafe answer") << "ACME" << "../../etc" << "ACME";
+    QTest::newRow("quote") << "ACME" << "BETA\"2" << "ACME";
     QTest::newRow("none yet: the short code takes it") << "NULL" << "BETA" << "NULL";
 }
 
@@ -620,7 +657,7 @@ void TestProvisioning::accountChanges()
     QCOMPARE(device.resumed, QList<int>{83});
     QCOMPARE(box(boxfile::ACCOUNT), kept);
     QCOMPARE(info.size(), 1);
-    const bool refused = answered.contains(QLatin1Char('/'));
+    const bool refused = !provisioning::isSafeFolderName(answered);
     QCOMPARE(info.at(0).at(0).toString(), refused ? QString() : QStringLiteral("38000"));
     QCOMPARE(info.at(0).at(1).toString(), QStringLiteral("Grenoble"));
     QCOMPARE(getParam(QStringLiteral("NOMPLAYER"), QStringLiteral("MAKER.txt")), QStringLiteral("Ecran-Hall"));
@@ -667,16 +704,62 @@ void TestProvisioning::shortCodePoll()
     QCOMPARE(box(boxfile::ACCOUNT), QStringLiteral("ACME"));
 }
 
+void TestProvisioning::shortCodeTakesServerAccounts_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::newRow("association account") << "92130_RELAIVA";
+    QTest::newRow("blank") << "Boutique Nord";
+    QTest::newRow("URL characters") << "Nord #2 & Co+";
+}
+
+// Paired from the web with an account a URL must carry encoded: the poll
+// takes it at once instead of asking again and again.
+void TestProvisioning::shortCodeTakesServerAccounts()
+{
+    QFETCH(QString, account);
+    writeBox({{boxfile::NUMEROSERIE, QStringLiteral("00041")}});
+    ManagementServer::Player paired;
+    paired.account = account;
+    m_server->setPlayer(QStringLiteral("00041"), paired);
+    Device device(*m_server);
+    device.identify(QStringLiteral("00041"));
+    auto guide = playerInfoGuide(device, &PlayerInfoGuide::shortCodeTick);
+    guide->m_answerWaitMs = 50;
+
+    QVERIFY(runUntilResumed(device, 1, 5000));
+    QCOMPARE(device.resumed, QList<int>{80});
+    QCOMPARE(box(boxfile::ACCOUNT), account);
+}
+
 // A device with no box file at all, against the loopback server: the
 // window's cycle gets a serial number, pairs through the keyboard, takes
-// the account at the short-code poll and starts the player.
+// the account at the short-code poll, starts the player and fetches the
+// account's content, whatever the account's name holds.
+void TestProvisioning::newDeviceEndToEnd_data()
+{
+    QTest::addColumn<QString>("account");
+    QTest::newRow("plain") << "DEMO";
+    QTest::newRow("URL characters") << "Nord #2?&+%";
+}
+
 void TestProvisioning::newDeviceEndToEnd()
 {
     KORVO_REQUIRE_FAKE_PROGRAMS();
-    classVersion::NOMCOMPTEASSOCIATION = QStringLiteral("DEMO");
+    QFETCH(QString, account);
+    classVersion::NOMCOMPTEASSOCIATION = account;
     m_server->setNextSerial(41);
     // The installation self-check measures the line against this picture.
     m_server->setSpeedTestPicture();
+    // The account's content: one playlist with one picture.
+    const QByteArray picture(3000, 'p');
+    const QString sum = m_server->setMedia(account, QStringLiteral("IMAGE/a b.png"), picture);
+    const QList<QPair<QString, QString>> player{
+        {QStringLiteral("SLIDENAMEVIDEO"), QString()},   {QStringLiteral("SLIDENAMEIMAGE"), QStringLiteral("IMAGE/a b.png")},
+        {QStringLiteral("SLIDENAMETXT"), QString()},     {QStringLiteral("SLIDENAMEVIDEOCHK"), QString()},
+        {QStringLiteral("SLIDENAMEIMAGECHK"), sum},      {QStringLiteral("SLIDENAMETXTCHK"), QString()}};
+    m_server->setPlaylistList(account, QStringLiteral("00041"), {QStringLiteral("P1")});
+    m_server->setPlayerFile(QStringLiteral("qo_") + account + QStringLiteral("/00041"), player);
+    m_server->setPlayerFile(QStringLiteral("qo_") + account + QStringLiteral("/P1"), player);
     DialogDriver dialogs;
     dialogs.typeAndConfirm(QStringLiteral("Hall"));
     dialogs.typeAndConfirm(QStringLiteral("Ecran-Entree"));
@@ -695,12 +778,21 @@ void TestProvisioning::newDeviceEndToEnd()
     QCOMPARE(dialogs.unexpected(), 0);
     QCOMPARE(dialogs.pendingAnswers(), 0);
     QCOMPARE(box(boxfile::NUMEROSERIE), QStringLiteral("00041"));
-    QCOMPARE(box(boxfile::ACCOUNT), QStringLiteral("DEMO"));
+    QCOMPARE(box(boxfile::ACCOUNT), account);
     QCOMPARE(box(boxfile::CODE_AGENCE), QStringLiteral("Hall"));
     QCOMPARE(box(boxfile::TYPE_APPAREIL), QStringLiteral("Ecran-Entree"));
     QCOMPARE(box(boxfile::SHORTCODE), m_server->player(QStringLiteral("00041")).shortCode);
-    QCOMPARE(cycle.m_account, QStringLiteral("DEMO"));
-    QCOMPARE(m_server->player(QStringLiteral("00041")).account, QStringLiteral("DEMO"));
+    QCOMPARE(cycle.m_account, account);
+    QCOMPARE(m_server->player(QStringLiteral("00041")).account, account);
+
+    // Every download and MD5 request named the account's folders.
+    QVERIFY(QTest::qWaitFor(
+        [&] {
+            return TempDataDir::readFile(m_dir->dataDir() + QStringLiteral("VARNELLE/IMAGE/a b.png")) == picture;
+        },
+        60000));
+    QCOMPARE(getParamCrypt(QStringLiteral("PLAYLISTNAME"), QStringLiteral("VARNELLE/DATA/PLAYER.orvik")),
+             QStringLiteral("00041|P1"));
 }
 
 QTEST_MAIN(TestProvisioning)
