@@ -2,6 +2,7 @@
 
 #include "classversion.h"
 #include "platform.h"
+#include "serverurls.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -20,8 +21,7 @@ QUrl scriptUrl(const QString &serverBase, const QList<QPair<QString, QString>> &
 {
     QStringList query;
     for (const auto &item : items)
-        query << QString::fromLatin1(QUrl::toPercentEncoding(item.first) + '='
-                                     + QUrl::toPercentEncoding(item.second, "/"));
+        query << serverurls::pathSegment(item.first) + QLatin1Char('=') + serverurls::queryFolder(item.second);
     QUrl url(serverBase + kScript, QUrl::TolerantMode);
     url.setQuery(query.join(QLatin1Char('&')), QUrl::StrictMode);
     return url;

@@ -6,6 +6,7 @@
 #include "paramstore.h"
 #include "playertext.h"
 #include "seams.h"
+#include "serverurls.h"
 #include "settings.h"
 
 #include <QDebug>
@@ -40,7 +41,7 @@ QString scriptNameFromUrl(const QString &url)
 QString backgroundScript(const QString &linkBase, const QString &account,
                          const QString &picture, const QString &text)
 {
-    const QString folder = linkBase + QStringLiteral("/zembo/qo_") + account + QLatin1Char('/');
+    const QString folder = linkBase + QStringLiteral("/zembo/qo_") + serverurls::pathSegment(account) + QLatin1Char('/');
     return QStringLiteral("setBackgroundHtml(") + jsString(folder + picture) + QStringLiteral(") \n setBackgroundBody(")
         + jsString(folder + text) + QLatin1Char(')');
 }
@@ -156,7 +157,8 @@ QString SpecialUrls::dockAddress(const QString &url)
         else if (parts.at(1).contains(QLatin1Char('r'), Qt::CaseInsensitive))
             place = QStringLiteral("right");
     }
-    return dock + QStringLiteral("/dock?compte=") + account + QStringLiteral("&numero=") + serialNumber
-        + QStringLiteral("&dock=") + group + QLatin1Char('_') + dockName + QStringLiteral("&code=") + code
-        + QStringLiteral("&place=") + place;
+    using serverurls::pathSegment;
+    return dock + QStringLiteral("/dock?compte=") + pathSegment(account) + QStringLiteral("&numero=")
+        + pathSegment(serialNumber) + QStringLiteral("&dock=") + pathSegment(group + QLatin1Char('_') + dockName)
+        + QStringLiteral("&code=") + pathSegment(code) + QStringLiteral("&place=") + place;
 }

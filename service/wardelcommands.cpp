@@ -383,8 +383,7 @@ void WARDEL::remoteIdle()
     }
     if (!m_downloadGate.acquire(kRemoteFile))
         return; // tried again at the next tick
-    const QString url = m_serverBase + serverurls::pathSegment(QStringLiteral("qo_") + m_account) + QLatin1Char('/')
-        + serverurls::pathSegment(m_serial) + QLatin1Char('/') + kRemoteFile;
+    const QString url = m_serverBase + serverurls::deviceFolderPath(m_account, m_serial) + QLatin1Char('/') + kRemoteFile;
     emit m_controller->signalurltodownload(url, kRemoteFolder, 2);
     m_FLAG_FichierTelecharge = 1;
     m_transferWait = 0;

@@ -29,6 +29,7 @@
 #include "screenpower.h"
 #include "seams.h"
 #include "serialguide.h"
+#include "serverurls.h"
 #include "settings.h"
 #include "synchttp.h"
 #include "syncrequests.h"
@@ -88,8 +89,10 @@ FENDRA::FENDRA(QWidget *parent)
                       {[this](const serverexchange::UploadTarget &target) { requestUpload(target); },
                        [this] { sendStatus(); }, [this] { sendWebSocketState(); },
                        [] {
+                           const DeviceIdentity id = DeviceIdentity::read();
                            return classVersion::NomDeDomaine() + QStringLiteral("zembo/")
-                               + DeviceIdentity::read().deviceFolder() + QStringLiteral("/COMMAND.orvik");
+                               + serverurls::deviceFolderPath(id.account, id.serial)
+                               + QStringLiteral("/COMMAND.orvik");
                        }})
     , m_configPush(m_flags, {[this](const serverexchange::UploadTarget &target) { requestUpload(target); },
                              [this] {

@@ -149,6 +149,7 @@ void setHostName(const QString &serial, const QString &system,
         return;
     }
     const QString staging = dataPath(hostNameStaging);
+    // LF alone: a CR would become the last character of the host name for the tools that read it.
     if (!writeDataFile(hostNameStaging, "Korvo_" + serial.toLatin1() + '\n')) {
         qDebug().noquote() << "qERROR: /etc/hostname write\n";
         return;

@@ -721,7 +721,7 @@ void UpdateCycle::playlistListUrl()
         call(hooks.clearLog);
     m_TimerMAJCheck = 0;
     clearDownloadFolder();
-    m_urlDownload = m_serverBase + QStringLiteral("qo_") + segment(m_account) + QLatin1Char('/') + segment(m_serial)
+    m_urlDownload = m_serverBase + serverurls::deviceFolderPath(m_account, m_serial)
         + QStringLiteral("/PLAYLIST.orvik");
 }
 
@@ -766,7 +766,7 @@ void UpdateCycle::prepareFolder()
     qDebug().noquote() << "m_boxPowerState:" << m_boxPowerState;
     const bool playlists = !m_DownloadNamePlayList.isEmpty();
     if (m_indicDownloadNamePlaylist == 0) {
-        m_urlDownload = m_serverBase + QStringLiteral("qo_") + segment(m_account) + QLatin1Char('/') + segment(m_serial)
+        m_urlDownload = m_serverBase + serverurls::deviceFolderPath(m_account, m_serial)
             + QStringLiteral("/PLAYER.orvik");
         m_md5Folder = m_deviceFolder + QLatin1Char('/');
         m_downloadDestination = playlists ? downloadDataFolder() + m_serial + QLatin1Char('/') : downloadDataFolder();
@@ -1052,7 +1052,7 @@ void UpdateCycle::requestMedia()
     qDebug().noquote() << "FilePathDownload: " << path;
     const QString kind = media.section(QLatin1Char('/'), 0, 0);
     const QString url = kind == QLatin1String("DATA")
-        ? m_serverBase + QStringLiteral("qo_") + segment(m_account) + QLatin1Char('/') + segment(m_serial) + QLatin1Char('/')
+        ? m_serverBase + serverurls::deviceFolderPath(m_account, m_serial) + QLatin1Char('/')
             + segment(media.section(QLatin1Char('/'), 1))
         : m_serverBase + QStringLiteral("qo_") + segment(m_account) + QLatin1Char('/') + mediaPath(media);
     m_mediaLocalPath = downloadFolder() + media;

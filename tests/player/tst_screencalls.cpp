@@ -264,6 +264,10 @@ void TestScreenCalls::backgroundScriptKeepsAddressesAsData()
     const QString script = backgroundScript("https://l", "A", "x\"); alert(1); (\"\\\n.jpg", "");
     QVERIFY(script.startsWith(QStringLiteral("setBackgroundHtml(\"https://l/zembo/qo_A/x\\\"); alert(1); (\\\"\\\\\\n.jpg\")")));
     QCOMPARE(script.count('\n'), 1);
+    // The account is one folder of the address, whatever it holds.
+    QCOMPARE(backgroundScript("https://l", "Boutique Nord #2?", "p.jpg", ""),
+             QStringLiteral("setBackgroundHtml(\"https://l/zembo/qo_Boutique%20Nord%20%232%3F/p.jpg\") \n "
+                            "setBackgroundBody(\"https://l/zembo/qo_Boutique%20Nord%20%232%3F/\")"));
 }
 
 void TestScreenCalls::specialUrls_data()
@@ -283,6 +287,9 @@ void TestScreenCalls::specialUrls_data()
     QTest::newRow("QUIVANE right") << "QUIVANE" << "D12-r" << "" << dock + "/dock" << query.arg("D12", "right");
     QTest::newRow("QUIVANE other side") << "QUIVANE" << "D12-x" << "" << dock + "/dock" << query.arg("D12", "default");
     QTest::newRow("QUIVANE one part") << "QUIVANE" << "D12" << "" << dock + "/dock" << query.arg("D12", "default");
+    // Names are values of the query, never a part of it.
+    QTest::newRow("QUIVANE name with & and =") << "QUIVANE" << "D 1&x=2-L" << "" << dock + "/dock"
+                                               << query.arg("D%201%26x%3D2", "left");
     QTest::newRow("QUIVANE other page") << "QUIVANE" << "D12" << "" << "http://x" << "http://x";
     QTest::newRow("other edition") << "TALVO" << "D12" << "A7" << agenda << agenda;
 }
