@@ -133,7 +133,8 @@ void TestWardelRestartsKorvo::killedPlayerIsStartedAgain()
     QVERIFY(::kill(firstPid, SIGKILL) == 0);
     QVERIFY(m_starter.waitForFinished(10000));
     const int lastBeat = korvoHeartbeat();
-    QTRY_VERIFY_WITH_TIMEOUT(startedPids().size() == 2, 300000);
+    // 61 unchanged reads 3 s apart: about 190 s, far more on a busy machine.
+    QTRY_VERIFY_WITH_TIMEOUT(startedPids().size() == 2, 450000);
     QCOMPARE(m_wardel.state(), QProcess::Running);
     // It asked the system to end the old one first (the fake sudo runs nothing).
     QVERIFY2(fake.calls().contains(QStringLiteral("sudo killall Korvo")), qPrintable(fake.calls().join('\n')));
