@@ -1,4 +1,4 @@
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 #include "fakebin.h"
 #include "freeport.h"
 #include "kiosklauncher.h"

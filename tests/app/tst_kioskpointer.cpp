@@ -1,4 +1,4 @@
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 #include "classversion.h"
 #include "fakebin.h"
 #include "kioskpointer.h"

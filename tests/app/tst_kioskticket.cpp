@@ -1,4 +1,4 @@
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 #include "filesizelimit.h"
 #include "kioskticket.h"
 #include "tempdatadir.h"

@@ -12,7 +12,7 @@
 #include "varnelle.h"
 #include "zembo.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QMenu>
 #include <QMouseEvent>

@@ -1,4 +1,5 @@
 #include "api_solvane.h"
+#include "logcatcher.h"
 #include "qrcodefilename.h"
 #include "solvaneticket.h"
 #include "tempdatadir.h"
@@ -67,12 +68,6 @@ struct Display {
     QString folder;
     API_SOLVANE api;
 };
-
-QStringList captured;
-void capture(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    captured << message;
-}
 
 } // namespace
 
@@ -322,13 +317,13 @@ void TestApiSolvane::languageFromKnownListOnly()
 void TestApiSolvane::identifiersMaskedInLog()
 {
     Display display;
-    captured.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(capture);
-    display.show(ticketJson(R"("CustomerId":"FR0099887766","CardNumber":"4970123456789","LogoPath":"/a.png")",
-                            R"({"ItemQty":"1","ItemLabel":"Pain"})", R"("TotalTTCDev":"1,00")"));
-    qInstallMessageHandler(previous);
-
-    const QString log = captured.join(QLatin1Char('\n'));
+    QString log;
+    {
+        LogCatcher catcher;
+        display.show(ticketJson(R"("CustomerId":"FR0099887766","CardNumber":"4970123456789","LogoPath":"/a.png")",
+                                R"({"ItemQty":"1","ItemLabel":"Pain"})", R"("TotalTTCDev":"1,00")"));
+        log = catcher.messages().join(QLatin1Char('\n'));
+    }
     QVERIFY(!log.contains(QStringLiteral("FR0099887766")));
     QVERIFY(!log.contains(QStringLiteral("4970123456789")));
     QVERIFY(log.contains(QStringLiteral("*********6789")));

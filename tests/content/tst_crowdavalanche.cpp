@@ -2,9 +2,9 @@
 #include "api_affluence.h"
 #include "api_avalanches.h"
 #include "avalanchesanswer.h"
+#include "logcatcher.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
-#include "widgetlog.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -188,12 +188,12 @@ void TestCrowdAvalanche::crowdFailuresKeepShownValues()
     QTRY_VERIFY(crowd.pollActive());
     QSignalSpy changed(&crowd, &API_AFFLUENCE::textAffluenceChanged);
 
-    WidgetLog log;
+    LogCatcher log;
     server.route("/BackEnd/", answer);
     crowd.setIdGroup(QStringLiteral("8"));
     QVERIFY(!crowd.pollActive());
     QTRY_VERIFY(crowd.pollActive()); // the poll goes on after a failure
-    QVERIFY2(log.contains(logLine), qPrintable(log.lines().join('\n')));
+    QVERIFY2(log.anyContains(logLine), qPrintable(log.messages().join('\n')));
     QCOMPARE(changed.count(), 0); // the screen keeps what it shows
     QCOMPARE(crowd.pollInterval(), API_AFFLUENCE::kPollMs);
 }
@@ -265,7 +265,7 @@ void TestCrowdAvalanche::avalanchePollAndFailures()
     QVERIFY(avalanches.ready());
 
     // Failed, hung and unusable answers keep the pictogram.
-    WidgetLog log;
+    LogCatcher log;
     TestHttpRoute hung = TestHttpRoute::ok(R"({"METEO":[{"AT_RISQUEAVAL2":5}]})", "application/json");
     hung.stallAfter = 5;
     const QList<TestHttpRoute> failures = {TestHttpRoute::statusOnly(503), hung,
@@ -275,7 +275,7 @@ void TestCrowdAvalanche::avalanchePollAndFailures()
         const int before = server.requests().size();
         QMetaObject::invokeMethod(&avalanches, "RefreshAvalanches");
         QTRY_COMPARE(server.requests().size(), before + 1);
-        QTRY_VERIFY(log.contains(QStringLiteral("got avalanches network data")));
+        QTRY_VERIFY(log.anyContains(QStringLiteral("got avalanches network data")));
         log.clear();
     }
     QTest::qWait(400);
@@ -294,7 +294,7 @@ void TestCrowdAvalanche::avalanchePollAndFailures()
 void TestCrowdAvalanche::avalancheWithoutUrl()
 {
     TempDataDir tmp;
-    WidgetLog log;
+    LogCatcher log;
     API_AVALANCHES avalanches;
     QSignalSpy urlChanged(&avalanches, &API_AVALANCHES::urlAvalanchesChanged);
     avalanches.setUrlAvalanches(QString());
@@ -304,8 +304,8 @@ void TestCrowdAvalanche::avalancheWithoutUrl()
     avalanches.setRefreshInterval(50);
     avalanches.setUrlAvalanches(QStringLiteral("NULL"));
     QVERIFY(avalanches.refreshActive());
-    QCOMPARE(log.lines().count(QStringLiteral("Problem RefreshAvalanches (no URL)")), 1); // at once
-    QTRY_VERIFY(log.lines().count(QStringLiteral("Problem RefreshAvalanches (no URL)")) >= 3); // then each tick
+    QCOMPARE(log.messages().count(QStringLiteral("Problem RefreshAvalanches (no URL)")), 1); // at once
+    QTRY_VERIFY(log.messages().count(QStringLiteral("Problem RefreshAvalanches (no URL)")) >= 3); // then each tick
     QCOMPARE(avalanches.Imagecode(), QString());
 }
 

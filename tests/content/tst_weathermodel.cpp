@@ -1,10 +1,10 @@
 #include "appmodel.h"
+#include "logcatcher.h"
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testhttpserver.h"
 #include "weatheranswer.h"
 #include "weatherdata.h"
-#include "widgetlog.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -120,7 +120,7 @@ void TestWeatherModel::currentAndForecastParsed()
     TempDataDir tmp;
     TestHttpServer server;
     QVERIFY(startService(tmp, server, currentJson(), forecastJson(5)));
-    WidgetLog log;
+    LogCatcher log;
 
     AppModel model;
     QSignalSpy ready(&model, &AppModel::readyChanged);
@@ -153,8 +153,8 @@ void TestWeatherModel::currentAndForecastParsed()
     QCOMPARE(forecast.size(), 1);
     QCOMPARE(weather.first().query, QByteArray("zip=75001,fr&lang=fr&mode=json&APPID=") + kKey);
     QCOMPARE(forecast.first().query, QByteArray("zip=75001,fr&mode=json&cnt=5&APPID=") + kKey);
-    QVERIFY(log.contains(QStringLiteral("request=")));
-    QVERIFY2(!log.contains(QString::fromLatin1(kKey)), qPrintable(log.lines().join('\n')));
+    QVERIFY(log.anyContains(QStringLiteral("request=")));
+    QVERIFY2(!log.anyContains(QString::fromLatin1(kKey)), qPrintable(log.messages().join('\n')));
     QVERIFY(model.refreshTimerActive());
     QCOMPARE(model.refreshTimerInterval(), AppModel::kRefreshMs);
 }
@@ -233,12 +233,12 @@ void TestWeatherModel::errorAnswerKeepsShownWeather()
     model.setZip(QStringLiteral("75001,fr"));
     QTRY_COMPARE(changed.count(), 1);
 
-    WidgetLog log;
+    LogCatcher log;
     serve(server, QByteArray(), forecastJson(5, QStringLiteral("13n")));
     server.route("/data/2.5/weather", TestHttpRoute::statusOnly(500));
     model.refreshWeather();
     QTRY_COMPARE(changed.count(), 2); // the forecast is asked for anyway
-    QVERIFY(log.contains(QStringLiteral("-->Error fonction handleWeatherNetworkData: InternalServerError")));
+    QVERIFY(log.anyContains(QStringLiteral("-->Error fonction handleWeatherNetworkData: InternalServerError")));
     QCOMPARE(model.weather()->temperature(), QStringLiteral("27°"));
     QCOMPARE(model.weather()->weatherDescription(), QStringLiteral("ciel dégagé"));
     // The new slots replace the shown ones; they do not go behind them.
@@ -271,13 +271,13 @@ void TestWeatherModel::hungAnswerThenGoodOne()
     hung.stallAfter = 10; // headers and a few bytes, then nothing
     server.route("/data/2.5/weather", hung);
     server.route("/data/2.5/forecast", TestHttpRoute::ok(forecastJson(5), "application/json"));
-    WidgetLog log;
+    LogCatcher log;
 
     AppModel model;
     model.setRequestTimeout(300);
     model.setZip(QStringLiteral("75001,fr"));
     QTRY_VERIFY(model.ready()); // the forecast followed the abandoned request
-    QVERIFY(log.contains(QStringLiteral("-->Error fonction handleWeatherNetworkData: OperationCanceledError")));
+    QVERIFY(log.anyContains(QStringLiteral("-->Error fonction handleWeatherNetworkData: OperationCanceledError")));
     QCOMPARE(model.weather()->weatherDescription(), QString());
 
     server.route("/data/2.5/weather", TestHttpRoute::ok(currentJson(), "application/json"));
@@ -339,14 +339,14 @@ void TestWeatherModel::shortForecastAnswer()
     TempDataDir tmp;
     TestHttpServer server;
     QVERIFY(startService(tmp, server, currentJson(), forecastJson(3)));
-    WidgetLog log;
+    LogCatcher log;
 
     AppModel model;
     model.setCity(QStringLiteral("P")); // one letter: not a valid place
     model.setZip(QStringLiteral("75001,fr"));
     QTRY_VERIFY(model.ready());
     QCOMPARE(forecastTexts(model, "temperature"), QStringList({"12°/15°", "13°/16°"}));
-    QVERIFY(log.contains(QStringLiteral("Invalid forecast object")));
+    QVERIFY(log.anyContains(QStringLiteral("Invalid forecast object")));
     QVERIFY(!model.hasValidCity());
     QVERIFY(!model.hasValidWeather());
 
@@ -399,7 +399,7 @@ void TestWeatherModel::tlsPeerVerified()
     TestHttpsServer server(ca.serverCertificate(), ca.serverKey());
     QVERIFY(startService(tmp, server, currentJson(), forecastJson(5)));
     const QSslConfiguration before = trusted ? ca.trustInDefaultConfiguration() : QSslConfiguration::defaultConfiguration();
-    WidgetLog log;
+    LogCatcher log;
 
     AppModel model;
     model.setZip(QStringLiteral("75001,fr"));
@@ -407,7 +407,7 @@ void TestWeatherModel::tlsPeerVerified()
         QTRY_VERIFY(model.ready());
         QCOMPARE(model.weather()->temperature(), QStringLiteral("27°"));
     } else {
-        QTRY_VERIFY(log.contains(QStringLiteral("-->Error fonction handleWeatherNetworkData: SslHandshakeFailedError")));
+        QTRY_VERIFY(log.anyContains(QStringLiteral("-->Error fonction handleWeatherNetworkData: SslHandshakeFailedError")));
         QTest::qWait(200);
         QVERIFY(!model.ready());
         QVERIFY(server.requests().isEmpty());

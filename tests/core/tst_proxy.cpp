@@ -1,6 +1,7 @@
 #include "classversion.h"
 #include "clock.h"
 #include "datapath.h"
+#include "logcatcher.h"
 #include "proxy.h"
 #include "tempdatadir.h"
 
@@ -9,19 +10,13 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QByteArray pacAnswering(const QByteArray &body)
 {
     return "function FindProxyForURL(url, host) {\n" + body + "\n}\n";
-}
-
-// Counts the evaluations of the PAC copy: each one logs "pathpac:".
-int pacEvaluations = 0;
-void countPacEvaluations(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    if (message.startsWith(QLatin1String("pathpac:")))
-        ++pacEvaluations;
 }
 
 } // namespace
@@ -172,12 +167,14 @@ void TestProxy::pacEvaluationsKept()
     QFETCH(int, evaluations);
     TempDataDir tmp(QStringLiteral("windows"));
     tmp.writeFile(tmp.dataFile("DATA/proxy-vqz.pac"), pacAnswering(body));
-    pacEvaluations = 0;
-    const QtMessageHandler previous = qInstallMessageHandler(countPacEvaluations);
+    LogCatcher log;
     for (int i = 0; i < 3; ++i)
         proxyForUrl(QStringLiteral("example.org"));
-    qInstallMessageHandler(previous);
-    QCOMPARE(pacEvaluations, evaluations);
+    // Each evaluation of the PAC copy logs "pathpac:".
+    const QStringList messages = log.messages();
+    const auto evaluated = std::count_if(messages.cbegin(), messages.cend(),
+                                         [](const QString &m) { return m.startsWith(QLatin1String("pathpac:")); });
+    QCOMPARE(int(evaluated), evaluations);
 }
 
 void TestProxy::answerParsing_data()

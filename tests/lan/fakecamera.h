@@ -7,26 +7,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
-// Shared by the camera client's tests: a log capture and a scripted camera.
+// Shared by the camera client's tests: a scripted camera.
 namespace camera {
-
-// Every log line of the test, in order (install with qInstallMessageHandler).
-inline QStringList g_log;
-
-inline void captureLog(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_log << text;
-}
-
-inline bool logged(const QString &text)
-{
-    return g_log.contains(text);
-}
-
-inline int loggedCount(const QString &text)
-{
-    return g_log.count(text);
-}
 
 inline const QByteArray frameG = "\x02G0057\x03";
 inline const QByteArray frameS = "\x02S004B\x03";

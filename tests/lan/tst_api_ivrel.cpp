@@ -1,12 +1,15 @@
 #include "api_ivrel.h"
 #include "commandframe.h"
 #include "fakecamera.h"
+#include "logcatcher.h"
 #include "settings.h"
 #include "tempdatadir.h"
 
 #include <QSignalSpy>
 #include <QTcpServer>
 #include <QtTest>
+
+#include <memory>
 
 
 using namespace camera;
@@ -31,12 +34,12 @@ private:
 
     TempDataDir *m_dir = nullptr;
     API_IVREL *m_client = nullptr;
+    std::unique_ptr<LogCatcher> m_log;
 };
 
 void TestApiIvrel::init()
 {
-    g_log.clear();
-    qInstallMessageHandler(captureLog);
+    m_log = std::make_unique<LogCatcher>();
     m_dir = new TempDataDir;
 }
 
@@ -46,7 +49,7 @@ void TestApiIvrel::cleanup()
     m_client = nullptr;
     delete m_dir;
     m_dir = nullptr;
-    qInstallMessageHandler(nullptr);
+    m_log.reset();
 }
 
 API_IVREL *TestApiIvrel::makeClient(const QString &address)
@@ -78,17 +81,17 @@ void TestApiIvrel::staysIdleWithoutAddress()
     client->setPort(QString());
     client->setPort(QStringLiteral("NULL"));
     QTest::qWait(100);
-    QVERIFY(g_log.filter(QStringLiteral("EtapesConnexion Camera:")).isEmpty());
+    QVERIFY(m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:")).isEmpty());
     QCOMPARE(portSpy.count(), 0);
 
     client->setPort(camera.port());
     QCOMPARE(portSpy.count(), 1);
     // One tick at step 0, then the timer stopped; no attempt to connect.
-    QTRY_COMPARE(g_log.filter(QStringLiteral("EtapesConnexion Camera:0")).size(), 1);
+    QTRY_COMPARE(m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:0")).size(), 1);
     QTest::qWait(200);
-    QCOMPARE(g_log.filter(QStringLiteral("EtapesConnexion Camera:0")).size(), 1);
+    QCOMPARE(m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:0")).size(), 1);
     QCOMPARE(client->step(), 0);
-    QVERIFY(!logged(QStringLiteral("Tentative de connexion en cours...")));
+    QVERIFY(!m_log->contains(QStringLiteral("Tentative de connexion en cours...")));
     QVERIFY(camera.peer == nullptr);
 }
 
@@ -109,16 +112,16 @@ void TestApiIvrel::connectsAsksIdentityStartsSamplingAndPublishesRecords()
     QCOMPARE(readySpy.count(), 1);
     // G then S, framed without a line end, each sent once.
     QCOMPARE(camera.received, frameG + frameS);
-    QVERIFY(logged(QStringLiteral("Adresse IP:127.0.0.1 Port:") + camera.port()));
-    QVERIFY(logged(QStringLiteral("Connexion réussie !")));
-    QVERIFY(logged(QStringLiteral("             Marque:") + QStringLiteral("IVREL").leftJustified(20)));
-    QVERIFY(logged(QStringLiteral("         Port Carte:1234 ")));
-    QVERIFY(logged(QStringLiteral("Trame recue:S02OK") + QString::fromLatin1(CommandFrame::encode('S', "OK").mid(6, 2))));
+    QVERIFY(m_log->contains(QStringLiteral("Adresse IP:127.0.0.1 Port:") + camera.port()));
+    QVERIFY(m_log->contains(QStringLiteral("Connexion réussie !")));
+    QVERIFY(m_log->contains(QStringLiteral("             Marque:") + QStringLiteral("IVREL").leftJustified(20)));
+    QVERIFY(m_log->contains(QStringLiteral("         Port Carte:1234 ")));
+    QVERIFY(m_log->contains(QStringLiteral("Trame recue:S02OK") + QString::fromLatin1(CommandFrame::encode('S', "OK").mid(6, 2))));
     // The timer stopped at step 13: its tick there is the last one.
-    QTRY_VERIFY(!g_log.filter(QStringLiteral("EtapesConnexion Camera:13")).isEmpty());
-    const int ticks = g_log.filter(QStringLiteral("EtapesConnexion Camera:")).size();
+    QTRY_VERIFY(!m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:13")).isEmpty());
+    const int ticks = m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:")).size();
     QTest::qWait(100);
-    QCOMPARE(g_log.filter(QStringLiteral("EtapesConnexion Camera:")).size(), ticks);
+    QCOMPARE(m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:")).size(), ticks);
 
     // A record: four unused characters, then gender and age per person.
     camera.send(CommandFrame::encode('A', "0000F25H40"));
@@ -129,7 +132,7 @@ void TestApiIvrel::connectsAsksIdentityStartsSamplingAndPublishesRecords()
 
     // A record without people changes nothing; a damaged one is logged.
     camera.send(CommandFrame::encode('A', "0000") + "\x02" "A04000000\x03");
-    QTRY_VERIFY(logged(QStringLiteral("ERR011: le Checksum du message n'est pas correct.")));
+    QTRY_VERIFY(m_log->contains(QStringLiteral("ERR011: le Checksum du message n'est pas correct.")));
     QCOMPARE(genderSpy.count(), 1);
 
     // A stray ETX and a frame split across two reads.
@@ -143,14 +146,14 @@ void TestApiIvrel::connectsAsksIdentityStartsSamplingAndPublishesRecords()
     // Data over 255 bytes are never sent.
     QByteArray tooLong(256, 'x');
     client->communication('A', &tooLong);
-    QVERIFY(logged(QStringLiteral("ERR007: La taille du tableau à envoyer dépasse 255 valeurs")));
+    QVERIFY(m_log->contains(QStringLiteral("ERR007: La taille du tableau à envoyer dépasse 255 valeurs")));
     QTest::qWait(50);
     QCOMPARE(camera.received, frameG + frameS);
 
     // The camera leaving is logged; nothing reconnects and ready stays.
     camera.peer->disconnectFromHost();
-    QTRY_VERIFY(logged(CommandFrame::redText(QStringLiteral("ERR004: le serveur a coupé la connexion."))));
-    QVERIFY(logged(QStringLiteral("ERR001: Déconnecté du serveur </em>")));
+    QTRY_VERIFY(m_log->contains(CommandFrame::redText(QStringLiteral("ERR004: le serveur a coupé la connexion."))));
+    QVERIFY(m_log->contains(QStringLiteral("ERR001: Déconnecté du serveur </em>")));
     QVERIFY(client->ready());
     QCOMPARE(client->step(), 13);
 }
@@ -167,20 +170,20 @@ void TestApiIvrel::givesUpWhenNothingListens()
     QSignalSpy readySpy(client, &API_IVREL::readyChanged);
     client->setPort(port);
 
-    QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("Connexion abandonnée!!!")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("Connexion abandonnée!!!")), 5000);
     // The first attempt and two retries, each refused.
-    QCOMPARE(loggedCount(QStringLiteral("Tentative de connexion en cours...")), 3);
-    QCOMPARE(loggedCount(CommandFrame::redText(
+    QCOMPARE(m_log->count(QStringLiteral("Tentative de connexion en cours...")), 3);
+    QCOMPARE(m_log->count(CommandFrame::redText(
                  QStringLiteral("ERR003: le serveur a refusé la connexion. (Vérifiez l'IP et le port)."))),
              3);
     QTRY_COMPARE(client->step(), 0);
     QCOMPARE(readySpy.count(), 0);
     QVERIFY(!client->ready());
     // Given up for good: a new port does not start the machine again.
-    const int ticks = g_log.filter(QStringLiteral("EtapesConnexion Camera:")).size();
+    const int ticks = m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:")).size();
     client->setPort(port);
     QTest::qWait(100);
-    QCOMPARE(g_log.filter(QStringLiteral("EtapesConnexion Camera:")).size(), ticks);
+    QCOMPARE(m_log->messages().filter(QStringLiteral("EtapesConnexion Camera:")).size(), ticks);
 }
 
 void TestApiIvrel::givesUpWithoutProperReply_data()
@@ -211,13 +214,13 @@ void TestApiIvrel::givesUpWithoutProperReply()
     API_IVREL *client = makeClient(QStringLiteral("127.0.0.1"));
     client->setPort(camera.port());
 
-    QTRY_VERIFY_WITH_TIMEOUT(logged(QStringLiteral("Communication abandonnée!!!")), 5000);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("Communication abandonnée!!!")), 5000);
     QTRY_COMPARE(client->step(), 0);
     QVERIFY(client->ready());
     QTest::qWait(100);
     QCOMPARE(camera.received, received);
     if (gReply.size() != cameraIdentity().size())
-        QVERIFY(!g_log.filter(QStringLiteral("la réponse G n'est pas une identité de caméra")).isEmpty());
+        QVERIFY(!m_log->messages().filter(QStringLiteral("la réponse G n'est pas une identité de caméra")).isEmpty());
 }
 
 void TestApiIvrel::identityReplyWhileWaitingForSamplingEndsTheMachine()
@@ -233,7 +236,7 @@ void TestApiIvrel::identityReplyWhileWaitingForSamplingEndsTheMachine()
     QTRY_COMPARE(client->step(), 13);
     QTest::qWait(100);
     QCOMPARE(client->step(), 13);
-    QVERIFY(!logged(QStringLiteral("Communication abandonnée!!!")));
+    QVERIFY(!m_log->contains(QStringLiteral("Communication abandonnée!!!")));
 }
 
 QTEST_MAIN(TestApiIvrel)

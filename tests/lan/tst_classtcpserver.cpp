@@ -3,6 +3,7 @@
 #include "commandframe.h"
 #include "commandframepeer.h"
 #include "fakebin.h"
+#include "logcatcher.h"
 #include "makerconfig.h"
 #include "peercheck.h"
 #include "settings.h"
@@ -12,14 +13,9 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
-
-QStringList g_log;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_log << text;
-}
 
 QByteArray padded(const QByteArray &text, int width)
 {
@@ -83,12 +79,12 @@ private:
     classTcpServer *m_server = nullptr;
     QList<CommandFramePeer *> m_peers;
     CommandFramePeer *m_peer = nullptr;
+    std::unique_ptr<LogCatcher> m_log;
 };
 
 void TestClassTcpServer::init()
 {
-    g_log.clear();
-    qInstallMessageHandler(captureLog);
+    m_log = std::make_unique<LogCatcher>();
     m_dir = new TempDataDir;
     m_dir->dataFile("DATA/BOX.orvik"); // the device's DATA folder
     classVersion::TELECOMMANDE = QStringLiteral("2");
@@ -105,7 +101,7 @@ void TestClassTcpServer::cleanup()
     m_server = nullptr;
     delete m_dir;
     m_dir = nullptr;
-    qInstallMessageHandler(nullptr);
+    m_log.reset();
 }
 
 bool TestClassTcpServer::start()
@@ -134,7 +130,7 @@ void TestClassTcpServer::secondInstanceAsksToClose()
     second.startServer(m_server->serverPort());
     QVERIFY(!second.isListening());
     QCOMPARE(close.size(), 1);
-    QVERIFY(g_log.contains(
+    QVERIFY(m_log->contains(
         "ATTENTION: Une autre execution est déjà en cours-> Nous devons terminer cette execution!!!"));
     QCOMPARE(m_peer->request('D').letter, 'D');
 }
@@ -175,7 +171,7 @@ void TestClassTcpServer::unfinishedFrameGivesWayToTheNext()
     QVERIFY(reply.valid);
     QCOMPARE(reply.letter, 'D');
     QCOMPARE(m_server->pendingBytes(), 0);
-    QCOMPARE(g_log.filter(CommandFrame::lostFrameText(7)).size(), 1);
+    QCOMPARE(m_log->messages().filter(CommandFrame::lostFrameText(7)).size(), 1);
 }
 
 void TestClassTcpServer::badChecksumGetsNoReplyAndKeepsTheConnection()
@@ -186,7 +182,7 @@ void TestClassTcpServer::badChecksumGetsNoReplyAndKeepsTheConnection()
     m_peer->send(bad + CommandFramePeer::frame('D') + "\n");
     QTRY_COMPARE(messages.size(), 1);
     QVERIFY(messages.at(0).at(0).toString().contains("ERREUR011"));
-    QVERIFY(g_log.contains("ERREUR011: le Checksum du message n'est pas correct."));
+    QVERIFY(m_log->contains("ERREUR011: le Checksum du message n'est pas correct."));
     // The frame after the bad one was dropped: the next reply is to the next request.
     QCOMPARE(m_peer->request('A').letter, 'A');
 }
@@ -227,11 +223,10 @@ void TestClassTcpServer::dropsClientsOverTheBound()
     CommandFramePeer *extra = connectPeer();
     QVERIFY(extra);
     QVERIFY(extra->waitForClosed());
-    QVERIFY(std::any_of(g_log.cbegin(), g_log.cend(),
-                        [](const QString &l) { return l.contains("Connexion refusée, trop de clients"); }));
+    QVERIFY(m_log->anyContains("Connexion refusée, trop de clients"));
     delete m_peers.takeLast();
     delete m_peers.takeLast(); // a place frees up when a client leaves
-    QTRY_VERIFY(std::any_of(g_log.cbegin(), g_log.cend(), [](const QString &l) { return l.contains("Déconnecté:"); }));
+    QTRY_VERIFY(m_log->anyContains("Déconnecté:"));
     CommandFramePeer *late = connectPeer();
     QVERIFY(late);
     QCOMPARE(late->request('A').letter, 'A');
@@ -329,7 +324,7 @@ void TestClassTcpServer::settingsRepliesCountBytes()
     QCOMPARE(reply.data, padded("FALSE", 5) + padded(ssid.toUtf8(), 51) + padded("secret pass", 100) + padded("1", 5)
                              + padded("1920", 10) + padded("NULL", 10));
     QCOMPARE(reply.data.size(), 181);
-    for (const QString &line : qAsConst(g_log))
+    for (const QString &line : m_log->messages())
         QVERIFY2(!line.contains("secret pass"), qPrintable(line));
 }
 
@@ -534,7 +529,7 @@ void TestClassTcpServer::wifiAndScreenWrite()
         QCOMPARE(getParam("#LARGEUR#", "DATA/SCREEN.txt"), QString::fromLatin1(width));
         QCOMPARE(getParam("#HAUTEUR#", "DATA/SCREEN.txt"), QString::fromLatin1(height));
     }
-    for (const QString &line : qAsConst(g_log))
+    for (const QString &line : m_log->messages())
         QVERIFY2(!line.contains("phrase"), qPrintable(line));
 }
 

@@ -1,5 +1,6 @@
 #include "api_ivrel.h"
 #include "fakecamera.h"
+#include "logcatcher.h"
 #include "settings.h"
 #include "tempdatadir.h"
 
@@ -29,7 +30,7 @@ void TestIvrelControl::publishesReadyAndLists()
     TempDataDir dir;
     FakeCamera camera;
     QVERIFY(setParam(QStringLiteral("IpCamera"), QStringLiteral("127.0.0.1"), QStringLiteral("DATA/IVREL.txt")));
-    qInstallMessageHandler(captureLog);
+    LogCatcher log;
 
     QQmlEngine engine;
     QQmlComponent component(&engine, QUrl(QStringLiteral("qrc:/qml/ivrel/IvrelControl.qml")));
@@ -47,10 +48,8 @@ void TestIvrelControl::publishesReadyAndLists()
     camera.send(CommandFrame::encode('A', "0000H33F19"));
     QTRY_COMPARE(control->property("genderList").toStringList(), (QStringList{"H", "F"}));
     QCOMPARE(control->property("ageList").toStringList(), (QStringList{"33", "19"}));
-    QVERIFY(logged(QStringLiteral("genderList Change ready")));
-    QVERIFY(logged(QStringLiteral("ageList Change ready")));
-
-    qInstallMessageHandler(nullptr);
+    QVERIFY(log.contains(QStringLiteral("genderList Change ready")));
+    QVERIFY(log.contains(QStringLiteral("ageList Change ready")));
 }
 
 QTEST_MAIN(TestIvrelControl)

@@ -1,4 +1,5 @@
 #include "commandframe.h"
+#include "logcatcher.h"
 #include "tcpsocketclient.h"
 
 #include <QSignalSpy>
@@ -6,23 +7,9 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <memory>
+
 namespace {
-
-QStringList g_log;
-
-void captureLog(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_log << text;
-}
-
-bool logHas(const QString &part)
-{
-    for (const QString &line : qAsConst(g_log)) {
-        if (line.contains(part))
-            return true;
-    }
-    return false;
-}
 
 } // namespace
 
@@ -47,12 +34,12 @@ private:
     QTcpServer *m_server = nullptr;
     QTcpSocket *m_peer = nullptr;
     tcpSocketClient *m_client = nullptr;
+    std::unique_ptr<LogCatcher> m_log;
 };
 
 void TestTcpSocketClient::init()
 {
-    g_log.clear();
-    qInstallMessageHandler(captureLog);
+    m_log = std::make_unique<LogCatcher>();
     m_server = new QTcpServer;
     QVERIFY(m_server->listen(QHostAddress::LocalHost, 0));
     m_client = new tcpSocketClient;
@@ -65,7 +52,7 @@ void TestTcpSocketClient::cleanup()
     m_client = nullptr;
     m_server = nullptr;
     m_peer = nullptr;
-    qInstallMessageHandler(nullptr);
+    m_log.reset();
 }
 
 bool TestTcpSocketClient::connectClient()
@@ -81,7 +68,7 @@ bool TestTcpSocketClient::connectClient()
 void TestTcpSocketClient::sendsFramesAndHandsOverWholeLines()
 {
     QVERIFY(connectClient());
-    QVERIFY(logHas(QStringLiteral("Connected")));
+    QVERIFY(m_log->anyContains(QStringLiteral("Connected")));
 
     // Over-long data send nothing: the next frame is the first to arrive.
     m_client->sendMessage('K', QString(256, QLatin1Char('1')));
@@ -110,7 +97,7 @@ void TestTcpSocketClient::unfinishedFrameGivesWayToTheNext()
     QTRY_COMPARE(received.size(), 1);
     QCOMPARE(received.at(0).at(1).toString(), QStringLiteral("\x02" "D005A\x03\n"));
     QCOMPARE(m_client->pendingBytes(), 0);
-    QVERIFY(logHas(CommandFrame::lostFrameText(3)));
+    QVERIFY(m_log->anyContains(CommandFrame::lostFrameText(3)));
 }
 
 void TestTcpSocketClient::connectsOnceInItsLife()
@@ -132,12 +119,12 @@ void TestTcpSocketClient::refusedConnectionReportsThenLogs()
 
     bool loggedBeforeSignal = true;
     connect(m_client, &tcpSocketClient::socketErrorOccurred, this,
-            [&loggedBeforeSignal] { loggedBeforeSignal = logHas(QStringLiteral("ERR003")); });
+            [this, &loggedBeforeSignal] { loggedBeforeSignal = m_log->anyContains(QStringLiteral("ERR003")); });
     QSignalSpy errors(m_client, &tcpSocketClient::socketErrorOccurred);
     m_client->connectToServer(QStringLiteral("127.0.0.1"), port);
     QTRY_COMPARE_WITH_TIMEOUT(errors.size(), 1, 10000);
     QVERIFY(!loggedBeforeSignal);
-    QVERIFY(g_log.contains(CommandFrame::redText(
+    QVERIFY(m_log->contains(CommandFrame::redText(
         QStringLiteral("ERR003: le serveur a refusé la connexion. (Vérifiez l'IP et le port)."))));
     m_client->sendMessage('G', QString()); // lost without a crash
 }
@@ -148,7 +135,7 @@ void TestTcpSocketClient::droppedConnectionIsReported()
     QSignalSpy gone(m_client, &tcpSocketClient::disconnected);
     m_peer->disconnectFromHost();
     QTRY_COMPARE_WITH_TIMEOUT(gone.size(), 1, 10000);
-    QVERIFY(g_log.contains(CommandFrame::redText(QStringLiteral("ERR004: le serveur a coupé la connexion."))));
+    QVERIFY(m_log->contains(CommandFrame::redText(QStringLiteral("ERR004: le serveur a coupé la connexion."))));
 }
 
 QTEST_MAIN(TestTcpSocketClient)

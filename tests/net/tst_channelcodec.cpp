@@ -1,6 +1,7 @@
 #include "channelcodec.h"
 #include "channeloracle.h"
 #include "channelsample.h"
+#include "logcatcher.h"
 #include "tempdatadir.h"
 
 #include <QJsonArray>
@@ -22,12 +23,6 @@ QByteArray opensslEncipher(const QByteArray &plain, const QByteArray &key = kKey
 QByteArray opensslDecipher(const QByteArray &base64)
 {
     return channeloracle::decipher(base64);
-}
-
-QStringList g_messages;
-void recordMessage(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_messages << text;
 }
 
 } // namespace
@@ -165,24 +160,23 @@ void TestChannelCodec::keyAndIvFromSettings()
     if (!settings.isEmpty())
         dir.writeFile(dir.dataFile(QStringLiteral("DATA/SETTINGS.txt")), settings);
 
-    g_messages.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordMessage);
+    LogCatcher log;
     const ChannelCodec codec = ChannelCodec::fromSettings();
-    qInstallMessageHandler(previous);
+    const QStringList messages = log.messages();
 
     const QJsonObject message = ChannelCodec::message(QStringLiteral("ERROR"), { { "ERROR", 1 } });
     const QByteArray payload = codec.encode(message);
     if (usable) {
         QCOMPARE(payload, ChannelCodec(key, iv).encode(message));
-        QVERIFY2(g_messages.isEmpty(), qPrintable(g_messages.join('\n')));
+        QVERIFY2(messages.isEmpty(), qPrintable(messages.join('\n')));
     } else {
         QVERIFY(payload.isEmpty());
         QCOMPARE(codec.decode(QString::fromLatin1(opensslEncipher("{}"))), QJsonObject());
         // The bad setting is named, its value never shown.
-        QCOMPARE(g_messages.size(), 1);
-        QVERIFY(g_messages.first().contains(key.isEmpty() ? "WEBSOCKETKEY" : "WEBSOCKETIV"));
-        QVERIFY(!g_messages.first().contains("9999888877776666"));
-        QVERIFY(!g_messages.first().contains("ABCDEFGHIJKLMNOPQ"));
+        QCOMPARE(messages.size(), 1);
+        QVERIFY(messages.first().contains(key.isEmpty() ? "WEBSOCKETKEY" : "WEBSOCKETIV"));
+        QVERIFY(!messages.first().contains("9999888877776666"));
+        QVERIFY(!messages.first().contains("ABCDEFGHIJKLMNOPQ"));
     }
 }
 

@@ -1,43 +1,21 @@
 #include "classversion.h"
 #include "controller.h"
 #include "freeport.h"
+#include "logcatcher.h"
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testhttpserver.h"
 
-#include <QMutex>
 #include <QScopedPointer>
 #include <QtTest>
+
+#include <memory>
 
 namespace {
 
 const QByteArray kDefaultKey = "qT7mVb2LxN9cRf4WzK1hPd8sYg3JeA6uQo5iMn0tHw";
 const QByteArray kDefaultToken = "Hs8KqT2vNw5ZpL9mXc3RbJ7fYd1GtQ6aVe4UoC0iSn8Wk";
 constexpr int kTimeoutMs = 400;
-
-QMutex g_logLock;
-QStringList g_log;
-
-void recordMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    QMutexLocker lock(&g_logLock);
-    g_log.append(message);
-}
-
-QStringList logLines()
-{
-    QMutexLocker lock(&g_logLock);
-    return g_log;
-}
-
-bool logContains(const QByteArray &text)
-{
-    for (const QString &line : logLines()) {
-        if (line.contains(QString::fromUtf8(text)))
-            return true;
-    }
-    return false;
-}
 
 // The server's own loopback address, which may be another than 127.0.0.1.
 QByteArray hostBase(const TestHttpServer &server)
@@ -109,7 +87,7 @@ private:
     QScopedPointer<TestHttpServer> m_server;
     QScopedPointer<Controller> m_controller;
     QHash<QString, QList<QStringList>> m_results;
-    QtMessageHandler m_previousHandler = nullptr;
+    std::unique_ptr<LogCatcher> m_log;
     QString m_savedProduction;
     QString m_savedDomain;
 };
@@ -118,22 +96,17 @@ void TestServiceRequests::initTestCase()
 {
     m_savedProduction = classVersion::NOMDEDOMAINEPRODUCTION;
     m_savedDomain = classVersion::NOMDEDOMAINE;
-    m_previousHandler = qInstallMessageHandler(recordMessage);
 }
 
 void TestServiceRequests::cleanupTestCase()
 {
-    qInstallMessageHandler(m_previousHandler);
     classVersion::NOMDEDOMAINEPRODUCTION = m_savedProduction;
     classVersion::NOMDEDOMAINE = m_savedDomain;
 }
 
 void TestServiceRequests::init()
 {
-    {
-        QMutexLocker lock(&g_logLock);
-        g_log.clear();
-    }
+    m_log = std::make_unique<LogCatcher>();
     m_data.reset(new TempDataDir);
     m_server.reset(new TestHttpServer);
     QVERIFY(m_server->listen());
@@ -178,7 +151,9 @@ void TestServiceRequests::cleanup()
     m_server.reset();
     m_data.reset();
     // Secrets never reach a log line, whatever the test did.
-    for (const QString &line : logLines()) {
+    const QStringList lines = m_log->messages();
+    m_log.reset();
+    for (const QString &line : lines) {
         QVERIFY2(!line.contains(QString::fromLatin1(kDefaultKey)), qPrintable(line));
         QVERIFY2(!line.contains(QString::fromLatin1(kDefaultToken)), qPrintable(line));
         QVERIFY2(!line.contains(QStringLiteral("custom+key")), qPrintable(line));
@@ -238,9 +213,9 @@ bool TestServiceRequests::ended(const QString &kind) const
 {
     // Kinds without a result signal are seen ending in the log.
     if (kind == QLatin1String("nfcTicket"))
-        return logContains("NFC ticket");
+        return m_log->anyContains(QStringLiteral("NFC ticket"));
     if (kind == QLatin1String("olfactif"))
-        return logContains("Command Olfactif");
+        return m_log->anyContains(QStringLiteral("Command Olfactif"));
     const int wanted = kind == QLatin1String("association") ? 2 : 1; // pairing first says it is under way
     return m_results.value(kind).size() >= wanted;
 }

@@ -12,7 +12,7 @@
 #include "tempdatadir.h"
 #include "touchinput.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QProcess>
 #include <QSignalSpy>

@@ -5,7 +5,7 @@
 #include "settings.h"
 #include "tempdatadir.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QDir>
 #include <QFile>

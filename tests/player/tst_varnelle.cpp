@@ -6,7 +6,7 @@
 #include "pagescripts.h"
 #include "varnelle.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QDir>
 #include <QQmlComponent>

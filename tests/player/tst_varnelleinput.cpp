@@ -13,7 +13,7 @@
 #include "rssreader.h"
 #include "varnelle.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QApplication>
 #include <QSignalSpy>

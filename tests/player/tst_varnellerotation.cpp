@@ -4,7 +4,7 @@
 #include "tempdatadir.h"
 #include "varnelle.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QtTest>
 

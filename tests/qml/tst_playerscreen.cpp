@@ -6,7 +6,7 @@
 #include "tempdatadir.h"
 #include "varnelle.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QQuickItem>
 #include <QSignalSpy>

@@ -4,10 +4,13 @@
 #include "systemcommandqueue.h"
 #include "tempdatadir.h"
 #include "wardel.h"
+#include "logcatcher.h"
 #include "wardeltestkit.h"
 
 #include <QDir>
 #include <QtTest>
+
+#include <memory>
 
 using namespace wardeltest;
 
@@ -29,18 +32,17 @@ private slots:
     void deleteDirectory();
 
 private:
-    QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<LogCatcher> m_log;
 };
 
 void TestWardel::init()
 {
-    logged().clear();
-    m_previous = qInstallMessageHandler(catchMessage);
+    m_log = std::make_unique<LogCatcher>();
 }
 
 void TestWardel::cleanup()
 {
-    qInstallMessageHandler(m_previous);
+    m_log.reset();
 }
 
 void TestWardel::identity_data()
@@ -68,8 +70,8 @@ void TestWardel::identity()
     WARDEL wardel;
     QCOMPARE(wardel.deviceFolder(), deviceFolder);
     QCOMPARE(wardel.serverBase(), QStringLiteral("https://manage.example.invalid/zembo/"));
-    QVERIFY(logged().contains(QStringLiteral("                  USER=pi")));
-    QVERIFY(logged().contains(QStringLiteral("                   S/N=") + (withBox ? "S123" : "NULL")));
+    QVERIFY(m_log->contains(QStringLiteral("                  USER=pi")));
+    QVERIFY(m_log->contains(QStringLiteral("                   S/N=") + (withBox ? "S123" : "NULL")));
     classVersion::NOMDEDOMAINE.clear();
 }
 
@@ -95,7 +97,7 @@ void TestWardel::ownHeartbeat()
         QTRY_VERIFY(getParam(QStringLiteral("WATCHDOG"), QStringLiteral("TEMP/WATCHDOG_WARDEL.orvik")).toInt() >= 3);
         QVERIFY(TempDataDir::readFile(path).endsWith("EMPREINTE="));
     } else {
-        QTRY_VERIFY(anyLogged(QStringLiteral("Create file Failed!!!!-->") + path));
+        QTRY_VERIFY(m_log->anyContains(QStringLiteral("Create file Failed!!!!-->") + path));
         QVERIFY(!QFileInfo::exists(tmp.dataDir() + QStringLiteral("TEMP")));
     }
 }
@@ -215,8 +217,8 @@ void TestWardel::deleteDirectory()
     QVERIFY(WARDEL::deleteDirectory(tree));
     QVERIFY(!QFileInfo::exists(tree));
     QCOMPARE(TempDataDir::readFile(outside + QStringLiteral("/keep.txt")), QByteArray("keep"));
-    QVERIFY(logged().contains(QStringLiteral("Fichier supprimé : ") + tree + QStringLiteral("/sub/deeper/b.txt")));
-    QVERIFY(logged().contains(QStringLiteral("Répertoire supprimé : ") + tree));
+    QVERIFY(m_log->contains(QStringLiteral("Fichier supprimé : ") + tree + QStringLiteral("/sub/deeper/b.txt")));
+    QVERIFY(m_log->contains(QStringLiteral("Répertoire supprimé : ") + tree));
 
     // A link given as the folder goes as a link.
     QVERIFY(QFile::link(outside, tree));
@@ -225,7 +227,7 @@ void TestWardel::deleteDirectory()
     QVERIFY(QFileInfo::exists(outside + QStringLiteral("/keep.txt")));
 
     QVERIFY(!WARDEL::deleteDirectory(tree));
-    QVERIFY(logged().contains(QStringLiteral("Le répertoire n'existe pas : ") + tree));
+    QVERIFY(m_log->contains(QStringLiteral("Le répertoire n'existe pas : ") + tree));
 }
 
 QTEST_MAIN(TestWardel)

@@ -11,6 +11,7 @@
 #include "testca.h"
 #include "testhttpserver.h"
 #include "wardel.h"
+#include "logcatcher.h"
 #include "wardeltestkit.h"
 
 #include <QDir>
@@ -187,18 +188,17 @@ private slots:
     void backupRestore();
 
 private:
-    QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<LogCatcher> m_log;
 };
 
 void TestWardelCommands::init()
 {
-    logged().clear();
-    m_previous = qInstallMessageHandler(catchMessage);
+    m_log = std::make_unique<LogCatcher>();
 }
 
 void TestWardelCommands::cleanup()
 {
-    qInstallMessageHandler(m_previous);
+    m_log.reset();
 }
 
 void TestWardelCommands::vocabulary_data()
@@ -292,7 +292,7 @@ void TestWardelCommands::vocabulary()
     QCOMPARE(wardel.mainStep(), step);
     QCOMPARE(device.events(), events);
     if (!logLine.isEmpty())
-        QVERIFY(anyLogged(logLine));
+        QVERIFY(m_log->anyContains(logLine));
     QCOMPARE(wardel.uploadRequest(), uploadDate.isEmpty() ? 0 : 7);
     if (!uploadDate.isEmpty())
         QCOMPARE(wardel.uploadArgument(), uploadDate);
@@ -404,7 +404,7 @@ void TestWardelCommands::remoteCommandFile()
     for (const QString &call : calls)
         QTRY_VERIFY(fake.calls().contains(call));
     if (!logLine.isEmpty())
-        QTRY_VERIFY(anyLogged(logLine));
+        QTRY_VERIFY(m_log->anyContains(logLine));
 }
 
 void TestWardelCommands::updateFromLink_data()
@@ -458,9 +458,9 @@ void TestWardelCommands::updateFromLink()
     wardel.setRemoteCommandPeriod(1);
     wardel.setRemoteAccessIntervals(20, 3600000);
     wardel.setTimerIntervals(20, 3600000, 3600000);
-    QTRY_VERIFY_WITH_TIMEOUT(anyLogged(QStringLiteral("Mise à jour avec le lien: ") + link), 20000);
-    QCOMPARE(anyLogged(QStringLiteral("Mise à jour en cours...")), accepted);
-    QCOMPARE(anyLogged(QStringLiteral("Mauvais lien de mise à jour détecté")), !accepted);
+    QTRY_VERIFY_WITH_TIMEOUT(m_log->anyContains(QStringLiteral("Mise à jour avec le lien: ") + link), 20000);
+    QCOMPARE(m_log->anyContains(QStringLiteral("Mise à jour en cours...")), accepted);
+    QCOMPARE(m_log->anyContains(QStringLiteral("Mauvais lien de mise à jour détecté")), !accepted);
     if (installed) {
         QTRY_VERIFY_WITH_TIMEOUT(QFileInfo::exists(marker), 20000);
         // Stored under its own name in a folder of its own.
@@ -600,7 +600,7 @@ void TestWardelCommands::downloadGate()
     for (int i = 0; i < 5; ++i)
         tickRemote(wardel);
     QCOMPARE(wardel.remoteCommandStep(), 0);
-    QVERIFY(anyLogged(QStringLiteral("WARDEL.orvik attend la fin de update.qo")));
+    QVERIFY(m_log->anyContains(QStringLiteral("WARDEL.orvik attend la fin de update.qo")));
     wardel.downloadGate().release(QStringLiteral("update.qo"));
     tickRemote(wardel);
     QCOMPARE(wardel.remoteCommandStep(), 1);
@@ -639,7 +639,7 @@ void TestWardelCommands::macAddressChange()
     TempDataDir tmp;
     const QString path = tmp.dataDir() + QStringLiteral("MACADRESSE.txt");
     QVERIFY(networksurvey::recordMacAddress(QStringLiteral("AA:00:00:00:00:01")));
-    QVERIFY(anyLogged(QStringLiteral("Le fichier MacAdresse n'existe pas")));
+    QVERIFY(m_log->anyContains(QStringLiteral("Le fichier MacAdresse n'existe pas")));
     QCOMPARE(TempDataDir::readFile(path), QByteArray("AA:00:00:00:00:01"));
     QVERIFY(!networksurvey::recordMacAddress(QStringLiteral("AA:00:00:00:00:01")));
     QVERIFY(networksurvey::recordMacAddress(QStringLiteral("AA:00:00:00:00:02")));

@@ -9,6 +9,7 @@
 #include "tickuntil.h"
 #include "updatedescriptor.h"
 #include "wardel.h"
+#include "logcatcher.h"
 #include "wardeltestkit.h"
 
 #include <QDir>
@@ -138,7 +139,7 @@ private slots:
     void vpnStopRestartedBySecondStart();
 
 private:
-    QtMessageHandler m_previous = nullptr;
+    std::unique_ptr<LogCatcher> m_log;
     std::unique_ptr<TestCa> m_ca;
     QSslConfiguration m_previousTls;
 };
@@ -157,13 +158,12 @@ void TestWardelUpdate::cleanupTestCase()
 
 void TestWardelUpdate::init()
 {
-    logged().clear();
-    m_previous = qInstallMessageHandler(catchMessage);
+    m_log = std::make_unique<LogCatcher>();
 }
 
 void TestWardelUpdate::cleanup()
 {
-    qInstallMessageHandler(m_previous);
+    m_log.reset();
 }
 
 void TestWardelUpdate::searchAndInstall_data()
@@ -240,7 +240,7 @@ void TestWardelUpdate::versionAlreadyInstalled()
     WARDEL wardel;
     startSearch(wardel);
     QCOMPARE(runSearchUntil(wardel, {100}), 100);
-    QVERIFY(anyLogged(QStringLiteral("CheckUpdateSyst:Version déjà installée")));
+    QVERIFY(m_log->anyContains(QStringLiteral("CheckUpdateSyst:Version déjà installée")));
     QVERIFY(device.server.requests("/files/pkg.tar").isEmpty());
 }
 
@@ -278,7 +278,7 @@ void TestWardelUpdate::packageOnlyFromTheUpdateServer()
     QCOMPARE(runSearchUntil(wardel, {341, 90}), fetched ? 341 : 90);
     QCOMPARE(device.server.requests("/files/pkg.tar").size(), fetched ? 1 : 0);
     QVERIFY(plain.requests().isEmpty());
-    QCOMPARE(anyLogged(QStringLiteral("CheckUpdateSyst: lien refusé")), !fetched);
+    QCOMPARE(m_log->anyContains(QStringLiteral("CheckUpdateSyst: lien refusé")), !fetched);
     QCOMPARE(device.boxVersion(), QStringLiteral("V1.00"));
     QVERIFY(wardel.downloadGate().isFree());
 }
@@ -472,10 +472,10 @@ void TestWardelUpdate::provisioning()
     }
     QCOMPARE(teamViewerCalls, expected);
     QVERIFY(TempDataDir::readFile(conf).contains("[int32] EulaAccepted = 1"));
-    QCOMPARE(anyLogged(QStringLiteral("Problème!!!Initialisation password")), passwordProblem);
+    QCOMPARE(m_log->anyContains(QStringLiteral("Problème!!!Initialisation password")), passwordProblem);
     // The pauses between commands, as the step log shows them.
-    QVERIFY(anyLogged(QStringLiteral("InitTeamViewer-->sudo teamviewer passwd \"********\"")));
-    for (const QString &line : qAsConst(logged()))
+    QVERIFY(m_log->anyContains(QStringLiteral("InitTeamViewer-->sudo teamviewer passwd \"********\"")));
+    for (const QString &line : m_log->messages())
         QVERIFY2(!line.contains(kPassword), qPrintable(line));
 }
 

@@ -11,27 +11,6 @@
 // Helpers shared by the service's tests.
 namespace wardeltest {
 
-// Messages of the code under test, kept for the checks instead of printed.
-inline QStringList &logged()
-{
-    static QStringList lines;
-    return lines;
-}
-
-inline void catchMessage(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    logged() << message;
-}
-
-inline bool anyLogged(const QString &fragment)
-{
-    for (const QString &line : qAsConst(logged())) {
-        if (line.contains(fragment))
-            return true;
-    }
-    return false;
-}
-
 // An executable shell script.
 inline void writeScript(const QString &path, const QByteArray &body)
 {

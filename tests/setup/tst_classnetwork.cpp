@@ -7,7 +7,7 @@
 #include "settings.h"
 #include "tempdatadir.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -4,7 +4,7 @@
 #include "tempdatadir.h"
 #include "windowsaddress.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QLabel>
 #include <QPushButton>

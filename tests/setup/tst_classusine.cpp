@@ -8,7 +8,7 @@
 #include "settings.h"
 #include "tempdatadir.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QFile>
 #include <QLabel>

@@ -2,7 +2,7 @@
 #include "settings.h"
 #include "tempdatadir.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QFile>
 #include <QtTest>

@@ -5,6 +5,7 @@
 #include "commandchannel.h"
 #include "datapath.h"
 #include "diagnostics.h"
+#include "logcatcher.h"
 #include "tempdatadir.h"
 #include "testca.h"
 #include "testwebsocketserver.h"
@@ -41,12 +42,6 @@ QByteArray cmd(int code, const QJsonObject &more = {})
 QByteArray sav(int code, const QString &url = QString(), const QString &date = QString())
 {
     return json({{"command", "SAV"}, {"data", QJsonObject{{"SAV", code}, {"URL", url}, {"DATE", date}}}});
-}
-
-QStringList g_log;
-void recordLog(QtMsgType, const QMessageLogContext &, const QString &text)
-{
-    g_log << text;
 }
 
 // The channel with its socket, update cycle and timers, as the window holds
@@ -213,11 +208,8 @@ void TestCommandChannel::authenticatesInTheUrl()
 {
     m_ch->state = 3;
     m_ch->cycle.m_boxPowerState = 1;
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordLog);
-    const bool connected = connectChannel();
-    qInstallMessageHandler(previous);
-    QVERIFY(connected);
+    LogCatcher catcher;
+    QVERIFY(connectChannel());
 
     const QUrl url = m_server->requestUrls().value(0);
     QCOMPARE(url.path(), QStringLiteral("/"));
@@ -228,7 +220,7 @@ void TestCommandChannel::authenticatesInTheUrl()
     QCOMPARE(data, channelsample::authData());
 
     // The token is a credential: the log names who connects, nothing more.
-    const QString log = g_log.join('\n');
+    const QString log = catcher.messages().join('\n');
     QVERIFY(log.contains(QStringLiteral("démo")) && log.contains("QO-000123"));
     QVERIFY(!log.contains(QString::fromLatin1(token.left(24))));
     QVERIFY(!log.contains("NOMCOMPTE"));
@@ -261,13 +253,9 @@ void TestCommandChannel::serverCloseThenRetry()
 void TestCommandChannel::pingAndPong()
 {
     QVERIFY(connectChannel());
-    g_log.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(recordLog);
+    LogCatcher catcher;
     m_ch->ping.setInterval(10);
-    const bool answered = QTest::qWaitFor(
-            [] { return g_log.join('\n').contains("Received pong from server. Round-trip time:"); }, 15000);
-    qInstallMessageHandler(previous);
-    QVERIFY(answered);
+    QTRY_VERIFY_WITH_TIMEOUT(catcher.anyContains("Received pong from server. Round-trip time:"), 15000);
 }
 
 void TestCommandChannel::noAttemptWithoutIdentity_data()

@@ -49,6 +49,7 @@ private slots:
     void shortCodeViewLoaded();
     void waitKeepsEventsRunning();
     void commandChannelThroughTheWindow();
+    void remoteCommandFileAddress();
 
 private:
     std::unique_ptr<TempDataDir> m_dir;
@@ -386,6 +387,30 @@ void TestFendra::commandChannelThroughTheWindow()
     QVERIFY(QTest::qWaitFor(imageArrived, 15000));
     const QByteArray jpeg = QByteArray::fromBase64(image.value("MESSAGE").toString().toLatin1());
     QCOMPARE(QImage::fromData(jpeg, "JPG").size(), QSize(100, 50));
+}
+
+// The remote command file comes from the device's folder on the server; the
+// account and serial stay one path segment each, whatever they hold.
+void TestFendra::remoteCommandFileAddress()
+{
+    m_dir->dataFile(boxfile::fileName); // its folder
+    QVERIFY(writeParamFileCrypt({{boxfile::ACCOUNT, boxfile::NUMEROSERIE}, {"Nord #2?&+%", "K 42#"}},
+                                boxfile::fileName));
+    const QString domain = classVersion::NOMDEDOMAINE;
+    classVersion::NOMDEDOMAINE = QStringLiteral("http://127.0.0.1:1/");
+    const auto restore = qScopeGuard([domain] { classVersion::NOMDEDOMAINE = domain; });
+    FENDRA window;
+    window.configurationTimer()->stop(); // the update cycle stays idle
+    window.cycle().Indice_guide = 91;
+    for (int tick = 0; tick < RemoteCommandPoll::prepareAt; ++tick)
+        window.remoteCommands().tick();
+    const QString address = window.cycle().m_urlDownload;
+    QCOMPARE(address, QStringLiteral("http://127.0.0.1:1/zembo/qo_Nord%20%232%3F%26%2B%25/K%2042%23/COMMAND.orvik"));
+    const QUrl url(address);
+    QVERIFY(url.isValid());
+    QVERIFY(!url.hasQuery());
+    QVERIFY(!url.hasFragment());
+    QCOMPARE(url.path(QUrl::FullyDecoded), QStringLiteral("/zembo/qo_Nord #2?&+%/K 42#/COMMAND.orvik"));
 }
 
 QTEST_MAIN(TestFendra)

@@ -14,7 +14,7 @@
 #include "transferflags.h"
 #include "updatecycle.h"
 
-#include "../core/logcatcher.h"
+#include "logcatcher.h"
 
 #include <QDir>
 #include <QtTest>
