@@ -104,7 +104,7 @@ void PlayerInfoGuide::tick()
         m_step = 100;
         break;
     case 10:
-        m_delay.setRemainingTime(m_answerWaitMs);
+        m_delay.setRemainingTime(m_pauseMs);
         m_step = 11;
         break;
     case 11: {
@@ -162,7 +162,7 @@ void PlayerInfoGuide::shortCodeTick()
         end(80);
         break;
     case 101:
-        m_delay.setRemainingTime(m_answerWaitMs);
+        m_delay.setRemainingTime(m_pauseMs);
         m_shortCodeStep = 102;
         break;
     case 102:

@@ -30,8 +30,11 @@ public:
     void infoAnswer(const QString &error, const QString &account, const QString &postalCode, const QString &town,
                     const QString &playerName, const QString &group);
 
-    // The wait for an answer and between two polls; tests shorten it.
+    // How long an answer is awaited, and the pause before asking again (the
+    // short-code poll) or before forgetting an unknown device. Two members
+    // so that a test can shorten the pauses and still await a slow answer.
     int m_answerWaitMs = 10000;
+    int m_pauseMs = 10000;
 
 signals:
     void signalInfoPlayerHttp(QString Serial);

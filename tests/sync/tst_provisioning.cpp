@@ -147,7 +147,7 @@ private:
     std::unique_ptr<PairingGuide> pairingGuide(Device &device);
     std::unique_ptr<PlayerInfoGuide> playerInfoGuide(Device &device,
                                                      void (PlayerInfoGuide::*tick)() = &PlayerInfoGuide::tick);
-    bool runUntilResumed(Device &device, int count = 1, int ms = 20000);
+    bool runUntilResumed(Device &device, int count = 1);
     void writeBox(const QList<QPair<QString, QString>> &rows);
 
     std::unique_ptr<TempDataDir> m_dir;
@@ -232,10 +232,10 @@ std::unique_ptr<PlayerInfoGuide> TestProvisioning::playerInfoGuide(Device &devic
     return guide;
 }
 
-bool TestProvisioning::runUntilResumed(Device &device, int count, int ms)
+bool TestProvisioning::runUntilResumed(Device &device, int count)
 {
     device.timer.start();
-    return QTest::qWaitFor([&] { return device.resumed.size() >= count; }, ms);
+    return QTest::qWaitFor([&] { return device.resumed.size() >= count; }, 20000);
 }
 
 void TestProvisioning::counterHelpers_data()
@@ -603,7 +603,7 @@ void TestProvisioning::unknownDeviceLosesItsAccountTheSecondTime()
     Device device(*m_server);
     device.identify(QStringLiteral("00041"));
     auto guide = playerInfoGuide(device);
-    guide->m_answerWaitMs = 500;
+    guide->m_pauseMs = 500;
     QSignalSpy info(guide.get(), &PlayerInfoGuide::signalInfoPlayer);
 
     QStringList accounts;
@@ -675,6 +675,7 @@ void TestProvisioning::shortCodePoll()
     // The update cycle calls it once per tick of its short-code step.
     auto guide = playerInfoGuide(device, &PlayerInfoGuide::shortCodeTick);
     guide->m_answerWaitMs = 50;
+    guide->m_pauseMs = 50;
 
     // No answer on a device without account: an empty account, and the identity step again.
     QVERIFY(runUntilResumed(device));
@@ -691,7 +692,9 @@ void TestProvisioning::shortCodePoll()
     QTRY_VERIFY_WITH_TIMEOUT(m_server->http().requests(ManagementServer::playerDataPage).size() >= 3, 20000);
     QCOMPARE(device.resumed.size(), 1);
 
-    // Paired from the web: the next poll takes the account.
+    // Paired from the web: the next poll takes the account, however slowly
+    // the answer comes.
+    guide->m_answerWaitMs = 10000;
     ManagementServer::Player paired;
     paired.account = QStringLiteral("ACME");
     m_server->setPlayer(QStringLiteral("00041"), paired);
@@ -724,9 +727,8 @@ void TestProvisioning::shortCodeTakesServerAccounts()
     Device device(*m_server);
     device.identify(QStringLiteral("00041"));
     auto guide = playerInfoGuide(device, &PlayerInfoGuide::shortCodeTick);
-    guide->m_answerWaitMs = 50;
 
-    QVERIFY(runUntilResumed(device, 1, 5000));
+    QVERIFY(runUntilResumed(device));
     QCOMPARE(device.resumed, QList<int>{80});
     QCOMPARE(box(boxfile::ACCOUNT), account);
 }
@@ -771,7 +773,7 @@ void TestProvisioning::newDeviceEndToEnd()
     cycle.m_playerStartDelayMs = 0;
     cycle.m_shortCodeTicks = 0;
     window.guideTimer()->setInterval(5);
-    window.playerInfoGuide()->m_answerWaitMs = 200;
+    window.playerInfoGuide()->m_pauseMs = 200;
     QSignalSpy button(&window, &FENDRA::signalButton);
     QVERIFY(QTest::qWaitFor([&] { return button.contains(QVariantList{1}); }, 60000));
 

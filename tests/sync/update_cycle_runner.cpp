@@ -31,7 +31,7 @@ int main(int argc, char **argv)
     cycle.m_playerStartDelayMs = 0;
     cycle.m_shortCodeTicks = 0;
     window.guideTimer()->setInterval(2);
-    window.playerInfoGuide()->m_answerWaitMs = 200;
+    window.playerInfoGuide()->m_pauseMs = 200;
 
     int installs = 0;
     QObject::connect(&window, &FENDRA::signalStatus, [&](int status) {

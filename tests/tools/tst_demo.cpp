@@ -324,7 +324,7 @@ void TestDemo::syncWindowGetsTheDemo()
     cycle.m_playerStartDelayMs = 0;
     cycle.m_shortCodeTicks = 0;
     window.guideTimer()->setInterval(20);
-    window.playerInfoGuide()->m_answerWaitMs = 500;
+    window.playerInfoGuide()->m_pauseMs = 500;
     // The channel opens once the device has its account: at the next retry.
     window.reconnectTimer()->setInterval(2000);
     const QString player = device.dataDir() + QStringLiteral("VARNELLE/");
