@@ -126,6 +126,12 @@ QList<QRect> zonesOf(const QString &layout, const QSize &size)
 
 } // namespace
 
+// The player folder is exchanged at each install and the screenshot is
+// replaced every few seconds, so what the waits below read can turn back
+// between two reads. Each waits with QTest::qWaitFor, where the first read
+// that holds decides: QTRY_* reads its condition again after it held and
+// reports a failure when a later screenshot or an install in progress says
+// otherwise.
 class TestDemo : public QObject
 {
     Q_OBJECT
@@ -329,16 +335,17 @@ void TestDemo::syncWindowGetsTheDemo()
     window.reconnectTimer()->setInterval(2000);
     const QString player = device.dataDir() + QStringLiteral("VARNELLE/");
     const QHash<QString, QString> sums = accountSums(accountFolder);
-    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, sums), 120000);
+    QVERIFY2(QTest::qWaitFor([&] { return holdsDemoSet(player, sums); }, 120000), "the demo set never reached the player");
     QCOMPARE(getParamCrypt(QStringLiteral("ACCOUNT"), QStringLiteral("DATA/BOX.orvik")),
              addresses.value(QStringLiteral("account")).toString());
-    QTRY_COMPARE_WITH_TIMEOUT(cycle.m_webSocketUp, 1, 30000);
+    QVERIFY2(QTest::qWaitFor([&] { return cycle.m_webSocketUp == 1; }, 30000), "the command channel never opened");
 
     // Checks now come only from the server.
     const QString medium = demoMedia(accountFolder).first();
     const QByteArray changed = changeMedium(accountFolder + QLatin1Char('/') + medium);
     QVERIFY(!changed.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), ManagementServer::md5(changed), 60000);
+    QVERIFY2(QTest::qWaitFor([&] { return fileChecksum(player + medium) == ManagementServer::md5(changed); }, 60000),
+             "the changed file never reached the player");
     QVERIFY(holdsDemoSet(player, accountSums(accountFolder)));
 }
 
@@ -373,14 +380,15 @@ void TestDemo::korvoRunsTheDemo()
     const QString player = demo + QStringLiteral("/data/VARNELLE/");
     // Serial, short code, pairing, then the first check and its downloads.
     const QHash<QString, QString> sums = accountSums(accountFolder);
-    QTRY_VERIFY_WITH_TIMEOUT(holdsDemoSet(player, sums), 300000);
+    QVERIFY2(QTest::qWaitFor([&] { return holdsDemoSet(player, sums); }, 300000), "the demo set never reached the player");
     QVERIFY(QFileInfo::exists(player + QStringLiteral("DATA/PLAYER.orvik")));
 
     // A changed demo file arrives after the server's CMD 1.
     const QString medium = demoMedia(accountFolder).first();
     const QByteArray changed = changeMedium(accountFolder + QLatin1Char('/') + medium);
     QVERIFY(!changed.isEmpty());
-    QTRY_COMPARE_WITH_TIMEOUT(fileChecksum(player + medium), ManagementServer::md5(changed), 120000);
+    QVERIFY2(QTest::qWaitFor([&] { return fileChecksum(player + medium) == ManagementServer::md5(changed); }, 120000),
+             "the changed file never reached the player");
     QFile serverLog(demo + QStringLiteral("/server.log"));
     QVERIFY(serverLog.open(QIODevice::ReadOnly));
     QVERIFY(serverLog.readAll().contains("CMD 1 sent to 1 device(s)"));
@@ -397,7 +405,7 @@ void TestDemo::korvoRunsTheDemo()
         }
         return true;
     };
-    QTRY_VERIFY_WITH_TIMEOUT(everyZoneShows(), 120000);
+    QVERIFY2(QTest::qWaitFor(everyZoneShows, 120000), "no screenshot showed every zone");
 
     // Korvo's end stops the demo server too.
     m_process->terminate();
