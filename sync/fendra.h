@@ -158,6 +158,7 @@ public:
     QTimer *reconnectTimer() const { return m_timerReconnect; }
     QTimer *liveDebugTimer() const { return m_timerDebugLive; }
     PlayerInfoGuide *playerInfoGuide() const { return m_playerInfoGuide; }
+    InstallationCheck *installationCheck() const { return m_installationCheck; }
 
     QToolButton *settingsButton() const { return m_buttonSettings; }
     QToolButton *factoryButton() const { return m_buttonUsine; }

@@ -238,13 +238,18 @@ void TestCommandChannel::serverCloseThenRetry()
 {
     QSignalSpy states(&m_ch->channel, &CommandChannel::signalWebSocket);
     QVERIFY(connectChannel());
+    // The designed pause before the retry while the closed channel is looked
+    // at: a shortened one could open the channel again first.
+    m_ch->reconnect.setInterval(60000);
     m_server->closeClients();
     QTRY_VERIFY(!m_ch->channel.isUp());
     QCOMPARE(states.first().first().toInt(), 1);
     QCOMPARE(states.at(1).first().toInt(), 0);
     QVERIFY(!m_ch->ping.isActive());
+    QVERIFY(m_ch->reconnect.isActive());
     QVERIFY(events().contains("[WEBSOCKET DISCONNECTED]"));
-    // The shortened retry opens a second connection with a fresh token.
+    // The retry, restarted with a short pause, opens a second connection with a fresh token.
+    m_ch->reconnect.setInterval(20);
     QTRY_VERIFY_WITH_TIMEOUT(m_ch->channel.isUp(), 15000);
     QCOMPARE(m_server->requestUrls().size(), 2);
     QCOMPARE(states.last().first().toInt(), 1);

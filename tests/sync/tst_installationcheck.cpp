@@ -201,6 +201,9 @@ void TestInstallationCheck::speedTestAgainstTheProductionServer()
     };
     h.check.hooks.downloadFlag = [&flags] { return flags.m_FLAG_FichierTelecharge; };
     h.check.hooks.downloadSpeed = [&flags] { return flags.m_FLAG_VitesseFichier; };
+    // The wait for the download is counted in calls, one a second from the
+    // cycle: at the harness's pace (5 ms) it keeps its designed length.
+    h.check.m_downloadLimitCalls *= 1000 / 5;
     QVERIFY(h.runTo(7));
     QCOMPARE(server.requests(ManagementServer::speedTestPicture()).size(), 1);
     QVERIFY(QFile::exists(m_dir->dataFile(QStringLiteral("FENDRA/TALVOPaysage-TestVitesse.png"))));

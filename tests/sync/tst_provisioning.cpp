@@ -3,6 +3,7 @@
 #include "classclavier.h"
 #include "classversion.h"
 #include "controller.h"
+#include "cyclepace.h"
 #include "dialogdriver.h"
 #include "fakebin.h"
 #include "fendra.h"
@@ -194,7 +195,7 @@ void TestProvisioning::writeBox(const QList<QPair<QString, QString>> &rows)
 std::unique_ptr<SerialGuide> TestProvisioning::serialGuide(Device &device)
 {
     auto guide = std::make_unique<SerialGuide>(&device.flags, device.window, [&device] { device.timer.stop(); });
-    guide->m_requestTimeoutMs = 3000;
+    // The wait for the server's answer keeps its designed length: only the pauses are shortened.
     guide->m_failureBoxSeconds = 1;
     guide->m_retryPauseMs = 50;
     QObject::connect(guide.get(), &SerialGuide::signalurltodownload, device.controller.get(),
@@ -459,7 +460,9 @@ void TestProvisioning::serverFlow()
     if (serial.isEmpty())
         device.dialogs.answerBox(3);
     auto guide = serialGuide(device);
-    guide->m_requestTimeoutMs = 500;
+    // Only the answer that never comes meets a shortened wait; the others are awaited.
+    if (answer == QLatin1String("late"))
+        guide->m_requestTimeoutMs = 500;
     QVERIFY(runUntilResumed(device));
     QCOMPARE(device.resumed, QList<int>{80});
     QCOMPARE(device.dialogs.unexpected(), 0);
@@ -768,11 +771,7 @@ void TestProvisioning::newDeviceEndToEnd()
 
     FENDRA window;
     UpdateCycle &cycle = window.cycle();
-    cycle.m_tickMs = 5;
-    cycle.m_fastTickMs = 1;
-    cycle.m_playerStartDelayMs = 0;
-    cycle.m_shortCodeTicks = 0;
-    window.guideTimer()->setInterval(5);
+    runCycleAtTestPace(window, 5);
     window.playerInfoGuide()->m_pauseMs = 200;
     QSignalSpy button(&window, &FENDRA::signalButton);
     QVERIFY(QTest::qWaitFor([&] { return button.contains(QVariantList{1}); }, 60000));

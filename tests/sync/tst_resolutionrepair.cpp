@@ -1,6 +1,7 @@
 #include "classversion.h"
 #include "fakebin.h"
 #include "fendra.h"
+#include "logcatcher.h"
 #include "resolutionrepair.h"
 #include "settings.h"
 #include "tempdatadir.h"
@@ -314,11 +315,22 @@ void TestResolutionRepair::windowReadsAListingInTwoChunks()
     window.guideTimer()->stop();
     window.cycle().Indice_guide = 84;
     window.resolutionRepair()->m_settleMs = 10;
+    LogCatcher log;
     window.resolutionTimer()->start(20);
     QTRY_VERIFY_WITH_TIMEOUT(!window.resolutionTimer()->isActive(), 10000);
     QCOMPARE(window.xrandrOutput().text, listing);
-    QTRY_COMPARE(fake.calls().filter(QRegularExpression(QStringLiteral("^xrandr"))), (QStringList{QStringLiteral("xrandr "), QStringLiteral("xrandr --output HDMI-2 --off"),
-                                            QStringLiteral("xrandr -s 1920x1080")}));
+    const QStringList commands{QStringLiteral("xrandr --output HDMI-2 --off"), QStringLiteral("xrandr -s 1920x1080")};
+    // Given in this order, one tick apart; their programs run side by side
+    // and may reach the fake's record in either order.
+    QCOMPARE(log.messages().filter(QRegularExpression(QStringLiteral("^SendSystemCommand: xrandr"))),
+             (QStringList{QStringLiteral("SendSystemCommand: ") + commands.at(0),
+                          QStringLiteral("SendSystemCommand: ") + commands.at(1)}));
+    const auto ran = [&fake] {
+        QStringList calls = fake.calls().filter(QRegularExpression(QStringLiteral("^xrandr")));
+        calls.sort();
+        return calls;
+    };
+    QTRY_COMPARE(ran(), (QStringList{QStringLiteral("xrandr ")} + commands));
     QCOMPARE(window.cycle().Indice_guide, 80);
     QCOMPARE(window.resolutionRepair()->step(), 0);
 }

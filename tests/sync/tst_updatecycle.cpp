@@ -1,6 +1,7 @@
 #include "classversion.h"
 #include "contentinstall.h"
 #include "contentsets.h"
+#include "cyclepace.h"
 #include "fakebin.h"
 #include "fendra.h"
 #include "filechecksum.h"
@@ -143,13 +144,7 @@ void TestUpdateCycle::publishTwoPlaylists()
 std::unique_ptr<FENDRA> TestUpdateCycle::startWindow()
 {
     auto window = std::make_unique<FENDRA>();
-    UpdateCycle &cycle = window->cycle();
-    cycle.m_tickMs = 5;
-    cycle.m_fastTickMs = 1;
-    cycle.m_reloadTickMs = 5;
-    cycle.m_playerStartDelayMs = 0;
-    cycle.m_shortCodeTicks = 0;
-    window->guideTimer()->setInterval(5);
+    runCycleAtTestPace(*window, 5);
     return window;
 }
 

@@ -3,6 +3,7 @@
 // prints "ready" once started and "installed N" after each install. The
 // soak test kills it at random moments.
 #include "classversion.h"
+#include "cyclepace.h"
 #include "fendra.h"
 #include "playerinfoguide.h"
 
@@ -25,12 +26,7 @@ int main(int argc, char **argv)
     // The window mends an install that the previous kill cut, before anything else.
     FENDRA window;
     UpdateCycle &cycle = window.cycle();
-    cycle.m_tickMs = 2;
-    cycle.m_fastTickMs = 1;
-    cycle.m_reloadTickMs = 2;
-    cycle.m_playerStartDelayMs = 0;
-    cycle.m_shortCodeTicks = 0;
-    window.guideTimer()->setInterval(2);
+    runCycleAtTestPace(window, 2);
     window.playerInfoGuide()->m_pauseMs = 200;
 
     int installs = 0;
