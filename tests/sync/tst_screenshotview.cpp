@@ -3,6 +3,7 @@
 #include "controller.h"
 #include "fakebin.h"
 #include "fakeprograms.h"
+#include "logcatcher.h"
 #include "settings.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
@@ -124,9 +125,13 @@ void TestScreenshotView::hungCaptureDoesNotBlockTheNext()
     API_SCREENSHOT_VIEW view;
     view.m_captureLimitMs = 300;
     QSignalSpy images(&view, &API_SCREENSHOT_VIEW::signalFileImage);
+    // The capture step lasts only the capture limit, too short to be polled
+    // on a busy machine: the step log records that it was reached.
+    LogCatcher log;
     view.startScreenShot(1);
-    QTRY_VERIFY(view.indiceScreenShot() == 2);
     QTRY_VERIFY(!view.isRunning());
+    QVERIFY2(log.contains(QStringLiteral("indiceScreenShot:2")), qPrintable(log.messages().join('\n')));
+    QVERIFY(log.contains(QStringLiteral("ScreenShotView: capture trop longue, arrêtée")));
     QCOMPARE(view.captureProcess()->state(), QProcess::NotRunning);
     QCOMPARE(images.count(), 0);
 
