@@ -264,7 +264,7 @@ void API_IVREL::SequencesConnexion()
         break;
     }
     case 1:
-        m_deadline.Start(m_deadlineMs);
+        m_deadline.Start(m_connectDeadlineMs);
         Connexion(m_ip, m_port.toUShort());
         m_etape = 2;
         break;
@@ -279,7 +279,7 @@ void API_IVREL::SequencesConnexion()
         break;
     case 3:
     case 10:
-        m_deadline.Start(m_deadlineMs);
+        m_deadline.Start(m_replyDeadlineMs);
         ++m_etape;
         break;
     case 4:

@@ -38,10 +38,12 @@ public:
     void setGender(const QStringList &gender);
     void setAge(const QStringList &age);
 
-    // The machine's pace: tick (100 ms) and the wait for a connection or a
-    // reply (5000 ms). Tests shorten them.
+    // The machine's pace: tick (100 ms), the wait for a connection and the
+    // wait for a reply (5000 ms each). Tests shorten them; two waits, so that
+    // a test of one of them still awaits the other's event.
     void setStepInterval(int milliseconds);
-    void setDeadline(int milliseconds) { m_deadlineMs = milliseconds; }
+    void setConnectDeadline(int milliseconds) { m_connectDeadlineMs = milliseconds; }
+    void setReplyDeadline(int milliseconds) { m_replyDeadlineMs = milliseconds; }
     int step() const { return m_etape; }
 
 signals:
@@ -81,7 +83,8 @@ private:
     QTimer *m_stepTimer;
     int m_etape = 0;
     TimerProcess m_deadline;
-    int m_deadlineMs = 5000;
+    int m_connectDeadlineMs = 5000;
+    int m_replyDeadlineMs = 5000;
     int m_retries = 0;
     QTcpSocket *m_socket;
     CommandFrame::ReceiveBuffer m_buffer;

@@ -48,6 +48,7 @@ Controller::Controller(const TransferOptions &options)
     connect(this, &Controller::signalStatusOlfactif, worker, &Worker::doStatusOlfactif);
     connect(this, &Controller::signalNewNfcTicket, worker, &Worker::doNfcTicket);
     connect(this, &Controller::signalNewBarCode, worker, &Worker::doBarCode);
+    connect(this, &Controller::signalRequestTimeout, worker, &Worker::setRequestTimeout);
 
     workerThread.start(QThread::LowestPriority);
 }

@@ -46,6 +46,9 @@ signals:
     void signalStatusOlfactif();
     void signalNewNfcTicket(QString Compte, QString Serial);
     void signalNewBarCode(QString id, QString name);
+    // The server and local-service requests' time-out from the next request
+    // on; a test shortens it for a request that must time out.
+    void signalRequestTimeout(int ms);
 
     // results, delivered in the GUI thread
     void signalHTTPStatus(QString, int);

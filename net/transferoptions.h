@@ -10,6 +10,10 @@ struct TransferOptions
     // Watchdog armed when a request is sent, and re-armed by progress.
     int firstArmMs = 30000;
     int progressArmMs = 30000;
+    // The upload's own watchdog times; 0 takes the two above. Apart, a test
+    // gives a stalled upload a short watchdog beside a download that must end well.
+    int uploadFirstArmMs = 0;
+    int uploadProgressArmMs = 0;
     // Upload progress re-arms the upload's watchdog. Each kind has its own:
     // an upload stall never ends a download, nor the other way round.
     bool uploadProgressRearms = true;

@@ -420,7 +420,7 @@ void Worker::doUploadHttp(const QString &NameFileCloud, const QString &path, con
     m_uploadReply = m_uploadManager->post(request, multiPart);
     multiPart->setParent(m_uploadReply);
     m_FLAG_FichierEnvoye = 1;
-    m_uploadWatchdog->start(m_firstArmMs);
+    m_uploadWatchdog->start(uploadFirstArm());
     emit resultReady(kUploadFlag, 1);
     connect(m_uploadReply, &QNetworkReply::uploadProgress, this, &Worker::upLoadDataReadProgress);
     connect(m_uploadReply, &QNetworkReply::finished, this, &Worker::uploadFinishedHttp);
@@ -430,7 +430,7 @@ void Worker::upLoadDataReadProgress(qint64 bytesRead, qint64 totalBytes)
 {
     qDebug() << "upLoadDataReadProgress Read" << bytesRead << "of Total:" << totalBytes;
     if (m_options.uploadProgressRearms && m_FLAG_FichierEnvoye == 1)
-        m_uploadWatchdog->start(m_progressArmMs);
+        m_uploadWatchdog->start(uploadProgressArm());
 }
 
 void Worker::uploadFinishedHttp()
@@ -453,7 +453,7 @@ void Worker::endUpload(bool timedOut)
     QNetworkReply *reply = release(m_uploadReply, m_uploadWatchdog, timedOut);
     QString failure = tr("no reply");
     if (reply)
-        failure = timedOut ? tr("no progress for %1 s").arg(m_progressArmMs / 1000.0) : replyFailure(reply);
+        failure = timedOut ? tr("no progress for %1 s").arg(uploadProgressArm() / 1000.0) : replyFailure(reply);
     m_sourceFile->close();
 
     if (!failure.isEmpty()) {
@@ -475,6 +475,16 @@ void Worker::endUpload(bool timedOut)
 }
 
 // ---- shared pieces ----
+
+int Worker::uploadFirstArm() const
+{
+    return m_options.uploadFirstArmMs > 0 ? m_options.uploadFirstArmMs : m_firstArmMs;
+}
+
+int Worker::uploadProgressArm() const
+{
+    return m_options.uploadProgressArmMs > 0 ? m_options.uploadProgressArmMs : m_progressArmMs;
+}
 
 QNetworkReply *Worker::release(QNetworkReply *&slot, QTimer *watchdog, bool timedOut)
 {

@@ -141,6 +141,10 @@ private:
     bool folderTransfer(int mode, const QString &Source, const QString &Destination,
                         bool SourceFileRemove, bool DestinationFileRemove);
 
+    // The upload's watchdog times: its own when the options give them.
+    int uploadFirstArm() const;
+    int uploadProgressArm() const;
+
     TransferOptions m_options;
     int m_firstArmMs;
     int m_progressArmMs;

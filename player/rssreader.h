@@ -74,6 +74,7 @@ public:
 
     // Delays that tests shorten; the defaults are the designed ones.
     void setTransferTimeout(int ms) { m_transferTimeout = ms; }
+    int transferTimeout() const { return m_transferTimeout; }
     void setStepInterval(int ms);
 
     QTimer *stepTimer() const { return m_stepTimer; }

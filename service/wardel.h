@@ -58,6 +58,17 @@ public:
     // and how long the backup restore waits for its folder (default 60).
     void setRemoteCommandPeriod(int ticks) { m_remotePeriodTicks = ticks; }
     void setBackupWait(int ticks) { m_backupWaitTicks = ticks; }
+    // Ticks an awaited transfer or program may take before it counts as
+    // failed. A test that ticks the machines faster than designed raises the
+    // ones it awaits, so that they keep their designed time.
+    struct WaitTicks
+    {
+        int download = 300; // without progress
+        int unpack = 600;   // the update archive's unpacking
+        int chmod = 60;     // the chmod of an update from a link
+        int command = 120;  // a TeamViewer command
+    };
+    void setWaitTicks(const WaitTicks &ticks) { m_waitTicks = ticks; }
     int mainStep() const { return m_indiceGuide; }
     int remoteCommandStep() const { return indice_Command; }
     int uploadRequest() const { return m_NeedUploadEvents; }
@@ -191,6 +202,7 @@ private:
     // Backup restore.
     int m_mainWait = 0;
     int m_backupWaitTicks = 60;
+    WaitTicks m_waitTicks;
     QString m_backupReport;
 
     // Heartbeats.

@@ -37,8 +37,6 @@ const QString kRemoteFolder = QStringLiteral("FENDRA/DOWNLOAD/DATA/");
 const QString kEvents = QStringLiteral("Events.orvik");
 const QString kReport = QStringLiteral("DATA/LOG/ftp-report.orvik");
 
-// Remote machine: a download without progress for this many ticks has failed.
-constexpr int kDownloadTicks = 300;
 // Remote machine: the pause after a cycle, and the wait of a remote command
 // for the command file to be free.
 constexpr int kPauseTicks = 60;
@@ -296,7 +294,7 @@ void WARDEL::slotGetHttpCommandRemote()
         if (m_FLAG_FichierTelecharge == 2) {
             m_downloadGate.release(kRemoteFile);
             indice_Command = 2;
-        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
+        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > m_waitTicks.download) {
             m_downloadGate.release(kRemoteFile);
             m_remoteWait = 0;
             indice_Command = 5;

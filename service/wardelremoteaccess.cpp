@@ -26,8 +26,6 @@ const QString kStopDaemon = QStringLiteral("sudo systemctl stop teamviewerd.serv
 const QString kStartDaemon = QStringLiteral("sudo systemctl start teamviewerd.service");
 const QString kPrefix = QStringLiteral("InitTeamViewer-->");
 
-// Ticks a TeamViewer command may take before it is ended and counts as failed.
-constexpr int kCommandTicks = 120;
 // Licence-agreement failures after which provisioning waits for a restart of the service.
 constexpr int kEulaAttempts = 3;
 
@@ -146,7 +144,7 @@ bool WARDEL::teamViewerCommandEnded()
         qDebug().noquote() << kPrefix + QStringLiteral("commande introuvable: ") + m_processTeamviewer->program();
         return true;
     }
-    if (++m_commandWait > kCommandTicks) {
+    if (++m_commandWait > m_waitTicks.command) {
         qDebug().noquote() << kPrefix + QStringLiteral("commande arrêtée, sans réponse: ")
                 + m_processTeamviewer->program();
         m_processTeamviewer->kill();

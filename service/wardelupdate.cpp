@@ -30,13 +30,6 @@ const QString kUpdateFolder = QStringLiteral("FENDRA/UPDATE/");
 // Installers from a server link land here, never over a data file.
 const QString kLinkFolder = QStringLiteral("FENDRA/MAJ/");
 
-// A download without progress for this many ticks has failed.
-constexpr int kDownloadTicks = 300;
-// Ticks the unpacking may take before the update counts as failed.
-constexpr int kUnpackTicks = 600;
-// Ticks the update from a link waits for its chmod.
-constexpr int kChmodTicks = 60;
-
 bool linuxDevice()
 {
     const QString type = korvo::productType();
@@ -79,7 +72,7 @@ bool WARDEL::guideSystemUpdate()
         if (m_FLAG_FichierTelecharge == 2) {
             m_downloadGate.release(kDescriptor);
             m_indiceGuide = 314;
-        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
+        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > m_waitTicks.download) {
             m_downloadGate.release(kDescriptor);
             qDebug().noquote() << QStringLiteral("CheckUpdateSyst:ERROR téléchargement du ficher link ")
                     + QString::number(m_indiceGuide);
@@ -239,7 +232,7 @@ void WARDEL::awaitEntryFile(int next, const QString &error)
             emit m_controller->signalurltodownload(m_entryUrl, kUpdateFolder, 0);
             m_FLAG_FichierTelecharge = 1;
             m_transferWait = 0;
-        } else if (m_transferWait > kDownloadTicks) {
+        } else if (m_transferWait > m_waitTicks.download) {
             qDebug().noquote() << error + QLatin1Char(' ') + QString::number(m_indiceGuide);
             m_indiceGuide = 90;
         }
@@ -248,7 +241,7 @@ void WARDEL::awaitEntryFile(int next, const QString &error)
     if (m_FLAG_FichierTelecharge == 2) {
         m_downloadGate.release(kUpdateFolder);
         m_indiceGuide = next;
-    } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
+    } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > m_waitTicks.download) {
         m_downloadGate.release(kUpdateFolder);
         qDebug().noquote() << error + QLatin1Char(' ') + QString::number(m_indiceGuide);
         if (!optional)
@@ -342,7 +335,7 @@ void WARDEL::runUpdateScript()
     // The script is looked for once the unpacking has ended.
     const systemupdate::PackageProcess::State state = m_processInstall->state();
     if (state == systemupdate::PackageProcess::Running) {
-        if (++m_unpackWait <= kUnpackTicks)
+        if (++m_unpackWait <= m_waitTicks.unpack)
             return;
         qDebug().noquote() << QStringLiteral("UpdateSyst: décompression trop longue, arrêtée");
         m_processInstall->stop();
@@ -457,7 +450,7 @@ void WARDEL::GuideMAJKorvo()
         if (m_FLAG_FichierTelecharge == 2) {
             m_downloadGate.release(kLinkFolder);
             indice_maj = 2;
-        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > kDownloadTicks) {
+        } else if (m_FLAG_FichierTelecharge == 3 || m_transferWait > m_waitTicks.download) {
             m_downloadGate.release(kLinkFolder);
             qDebug().noquote() << QStringLiteral("Mise à jour: téléchargement en échec: ") + m_majLink;
             indice_maj = 100;
@@ -480,7 +473,7 @@ void WARDEL::GuideMAJKorvo()
             // chmod may wait behind another system command: the installer
             // runs once it has ended, not at a fixed tick.
             if (!QFileInfo(m_majPath).isExecutable()) {
-                if (++m_majWait > kChmodTicks) {
+                if (++m_majWait > m_waitTicks.chmod) {
                     qDebug().noquote() << QStringLiteral("Mise à jour: chmod +x sans effet: ") + m_majPath;
                     indice_maj = 100;
                 }

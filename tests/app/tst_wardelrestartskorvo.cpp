@@ -1,4 +1,5 @@
 #include "fakebin.h"
+#include "freeport.h"
 #include "privatexserver.h"
 #include "settings.h"
 #include "tempdatadir.h"
@@ -95,6 +96,9 @@ void TestWardelRestartsKorvo::killedPlayerIsStartedAgain()
     const QString settings = QStringLiteral("DATA/SETTINGS.txt");
     QVERIFY(setParam(QStringLiteral("URL_MAJ_WARDEL"), base, settings));
     QVERIFY(setParam(QStringLiteral("HOTE_PING_TEAMVIEWER"), QStringLiteral("127.0.0.1"), settings));
+    // The player's command server on a free port: on its fixed one it would
+    // meet another player run beside it and close itself.
+    QVERIFY(setParam(QStringLiteral("PORT_SERVEUR_LOCAL"), QString::number(freePort()), settings));
     m_tmp->dataFile(QStringLiteral("DATA/BOX.orvik"));
     QVERIFY(writeParamFileCrypt({{"ACCOUNT", "NUMEROSERIE", "CODE AGENCE"}, {"qo_ACME", "K1", "NULL"}},
                                 QStringLiteral("DATA/BOX.orvik")));

@@ -5,6 +5,7 @@
 #include "logcatcher.h"
 #include "tempdatadir.h"
 #include "testhttpserver.h"
+#include "widgetrequest.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -115,10 +116,11 @@ void TestCrowdAvalanche::crowdRequestAndPoll()
     QCOMPARE(request.header("Content-Type"), QByteArray("multipart/form-data"));
     QCOMPARE(request.body, QByteArray("affichage=getDataAffluence&idEnsemble=Zone%20A%26B%2B1"));
 
-    // The next request goes out one period after the end of this one.
+    // The next request goes out one period after the end of this one (and
+    // more follow: a busy test may look only after several).
     QTRY_VERIFY(!crowd.requestPending() && crowd.pollActive());
-    QTRY_COMPARE(server.requests().size(), 2);
-    QTRY_COMPARE(changed.count(), 2);
+    QTRY_VERIFY(server.requests().size() >= 2);
+    QTRY_VERIFY(changed.count() >= 2);
     QVERIFY(!crowd.ready());
 }
 
@@ -183,13 +185,16 @@ void TestCrowdAvalanche::crowdFailuresKeepShownValues()
     QVERIFY(startCrowdService(tmp, server, TestHttpRoute::ok(crowdJson(45, 12), "application/json")));
 
     API_AFFLUENCE crowd;
-    crowd.setRequestTimeout(300);
     crowd.setIdGroup(QStringLiteral("7"));
     QTRY_VERIFY(crowd.pollActive());
     QSignalSpy changed(&crowd, &API_AFFLUENCE::textAffluenceChanged);
 
     LogCatcher log;
     server.route("/BackEnd/", answer);
+    // Only the hung answer meets a short time-out: the others must be read,
+    // however slowly they come.
+    if (answer.delayMs > 0)
+        crowd.setRequestTimeout(300);
     crowd.setIdGroup(QStringLiteral("8"));
     QVERIFY(!crowd.pollActive());
     QTRY_VERIFY(crowd.pollActive()); // the poll goes on after a failure
@@ -255,7 +260,6 @@ void TestCrowdAvalanche::avalanchePollAndFailures()
     server.route("/risque", TestHttpRoute::ok(R"({"METEO":[{"AT_RISQUEAVAL2":3}]})", "application/json"));
 
     API_AVALANCHES avalanches;
-    avalanches.setRequestTimeout(300);
     QSignalSpy changed(&avalanches, &API_AVALANCHES::ImagecodeChanged);
     QVERIFY(!avalanches.refreshActive());
     avalanches.setUrlAvalanches(server.url(QStringLiteral("/risque")));
@@ -272,6 +276,8 @@ void TestCrowdAvalanche::avalanchePollAndFailures()
                                            TestHttpRoute::ok("{not json", "application/json")};
     for (const TestHttpRoute &failure : failures) {
         server.route("/risque", failure);
+        // Only the hung answer meets a short time-out: the others must be read.
+        avalanches.setRequestTimeout(failure.stallAfter >= 0 ? 300 : widgetrequest::kDefaultTimeoutMs);
         const int before = server.requests().size();
         QMetaObject::invokeMethod(&avalanches, "RefreshAvalanches");
         QTRY_COMPARE(server.requests().size(), before + 1);
@@ -282,12 +288,14 @@ void TestCrowdAvalanche::avalanchePollAndFailures()
     QCOMPARE(avalanches.Imagecode(), picto(3));
     QCOMPARE(changed.count(), 1);
 
-    // The poll goes on on its own.
+    // A new address is asked at once; then the poll goes on on its own. The
+    // period is shortened only once that answer is in: each tick gives up the
+    // request still pending, however slowly its answer would come.
     server.route("/risque", TestHttpRoute::ok(R"({"METEO":[{"AT_RISQUEAVAL2":"1"}]})", "application/json"));
-    avalanches.setRefreshInterval(100);
     avalanches.setUrlAvalanches(server.url(QStringLiteral("/risque")));
     QTRY_COMPARE(avalanches.Imagecode(), picto(1));
     const int sent = server.requests().size();
+    avalanches.setRefreshInterval(100);
     QTRY_VERIFY(server.requests().size() >= sent + 2);
 }
 

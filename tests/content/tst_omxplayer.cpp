@@ -70,6 +70,9 @@ private:
     void playItem(API_OMXPLAYER &p, int index);
     // The player starts, without the duration probes.
     QList<Call> calls(bool probes = false) const;
+    // The player start that plays `source`: two starts a moment apart may
+    // record themselves in either order.
+    Call callOf(const QString &source) const;
     QByteArray keysOf(const Call &call) const;
 
     std::unique_ptr<TempDataDir> m_data;
@@ -147,6 +150,15 @@ QList<Call> TestOmxPlayer::calls(bool probes) const
     return result;
 }
 
+Call TestOmxPlayer::callOf(const QString &source) const
+{
+    for (const Call &call : calls()) {
+        if (call.args.contains(source))
+            return call;
+    }
+    return Call();
+}
+
 QByteArray TestOmxPlayer::keysOf(const Call &call) const
 {
     return TempDataDir::readFile(m_fake->path() + QStringLiteral("/stdin-") + call.pid);
@@ -174,6 +186,9 @@ void TestOmxPlayer::twoSlotCycle()
     p->setPlaylistText({QStringLiteral("file://") + overlay, QString(), QString()});
     const VideoHandover &h = p->handover();
     playItem(*p, 0);
+    // Set by the start itself, before the preparation's time can run out.
+    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QCOMPARE(h.nextIndice(), 1);
 
     const QString socket1 = m_data->dataDir() + QStringLiteral("TEMP/mpvsocket-screen1");
     const QString socket2 = m_data->dataDir() + QStringLiteral("TEMP/mpvsocket2-screen1");
@@ -186,22 +201,20 @@ void TestOmxPlayer::twoSlotCycle()
     const QString localOverlay = QStringLiteral("//") + overlay.mid(1);
 
     // X plays in slot 1 (on the Pi a duration probe runs beside it).
-    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
-    const Call first = calls().last();
+    QTRY_VERIFY_WITH_TIMEOUT(!callOf(x).pid.isEmpty(), 15000);
+    const Call first = callOf(x);
     const QStringList firstTail = pi ? QStringList{"--layer", "32768", "--vol=0", x}
                                      : QStringList{"--input-ipc-server=" + socket1, x,
                                                    "--lavfi-complex=[vid1][vid2]overlay@myoverlay[vo]",
                                                    "--external-file=" + localOverlay};
     QCOMPARE(first.args, prefix + firstTail);
-    QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
-    QCOMPARE(h.nextIndice(), 1);
     if (!pi)
         QCOMPARE(int(QFileInfo(m_data->dataDir() + QStringLiteral("TEMP")).permissions() & 0x0077), 0);
 
     // Y is prepared in slot 2 before X's end, then X is ended.
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(PAUSEVIDEOOK), 5000);
     QCOMPARE(calls().size(), 2);
-    const Call second = calls().last();
+    const Call second = callOf(y);
     const QStringList secondTail = pi ? QStringList{"--vol=0", "--layer", "32767", y}
                                       : QStringList{"--input-ipc-server=" + socket2, y} + prepared;
     QCOMPARE(second.args, prefix + secondTail);
@@ -226,7 +239,7 @@ void TestOmxPlayer::twoSlotCycle()
     QCOMPARE(h.slotSource(1), z);
     const QStringList thirdTail = pi ? QStringList{"--vol=0", "--layer", "32766", z}
                                      : QStringList{"--input-ipc-server=" + socket1, z} + prepared;
-    QCOMPARE(calls().last().args.mid(prefix.size()), thirdTail);
+    QCOMPARE(callOf(z).args.mid(prefix.size()), thirdTail);
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(STOPVIDEO), 5000);
     p->setTempsAffiche(5000);
     playItem(*p, 2);
@@ -249,10 +262,10 @@ void TestOmxPlayer::mpvWithoutStdbuf()
     const QString x = video("x.mp4").mid(7), y = video("y.mp4").mid(7);
     auto w = newPlayer({x, y});
     playItem(*w, 0);
-    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
-    QCOMPARE(calls().last().args.first(), QStringLiteral("--geometry=640x360+0+0"));
+    QTRY_VERIFY_WITH_TIMEOUT(!callOf(x).pid.isEmpty(), 15000);
+    QCOMPARE(callOf(x).args.first(), QStringLiteral("--geometry=640x360+0+0"));
     QTRY_COMPARE_WITH_TIMEOUT(w->handover().slotStatus(2), int(PAUSEVIDEOOK), 5000);
-    QCOMPARE(calls().last().args.mid(calls().last().args.size() - 4),
+    QCOMPARE(callOf(y).args.mid(callOf(y).args.size() - 4),
              (QStringList{y, "--hr-seek=yes", "--cache=yes", "--cache-pause-wait=3"}));
     w.reset();
 
@@ -306,8 +319,12 @@ void TestOmxPlayer::replayKeepsPreparedPlayerHeld()
     const Call prepared = calls().last();
     QTRY_COMPARE_WITH_TIMEOUT(keysOf(prepared), QByteArray("p"), 15000);
 
-    playItem(*p, 0); // the same item again while it still plays
+    // The same item again while it still plays, for long enough that no new
+    // preparation comes while the held player is watched.
+    p->setTempsAffiche(600000);
+    playItem(*p, 0);
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
+    QCOMPARE(h.slotStatus(2), int(PAUSEVIDEOOK));
     QTest::qWait(300); // the held player keeps printing
     QCOMPARE(keysOf(prepared), QByteArray("p"));
     QCOMPARE(h.slotStatus(2), int(PAUSEVIDEOOK));
@@ -329,7 +346,9 @@ void TestOmxPlayer::stopKeepsPreparedInitEndsAll()
     QCOMPARE(h.slotStatus(2), int(STOPVIDEO));
     QCOMPARE(h.slotSource(2), QString());
     QCOMPARE(p->indice(), 0);
-    // Nothing of the old hand-over reaches the next start.
+    // Nothing of the old hand-over reaches the next start, a long item whose
+    // own preparation does not come while it is watched.
+    p->setTempsAffiche(600000);
     playItem(*p, 0);
     QTest::qWait(600);
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
@@ -340,7 +359,8 @@ void TestOmxPlayer::shortItemIsNotPrepared()
 {
     auto p = newPlayer({video("x.mp4"), video("y.mp4")}, 300); // below the 400 ms lead
     playItem(*p, 0);
-    QTest::qWait(700);
+    // Played past its time by the player's own count: nothing was prepared.
+    QTRY_VERIFY_WITH_TIMEOUT(p->position() >= 700, 15000);
     QCOMPARE(calls().size(), 1);
     QCOMPARE(p->handover().slotStatus(2), int(PAUSEVIDEO));
     QCOMPARE(p->handover().slotStatus(1), int(PLAYVIDEO));
@@ -352,11 +372,12 @@ void TestOmxPlayer::emptiedItemStartsAfresh()
     auto p = newPlayer({video("x.mp4"), QString(), y});
     const VideoHandover &h = p->handover();
     playItem(*p, 0);
-    QTest::qWait(1100);
-    QCOMPARE(calls().size(), 1);
-    QCOMPARE(h.slotStatus(2), int(STOPVIDEO));
+    // The empty item's turn to be prepared comes and starts nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(2), int(STOPVIDEO), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     QCOMPARE(h.slotStatus(1), int(PLAYVIDEO));
 
+    p->setTempsAffiche(600000); // no preparation of its own while it is watched
     p->setIndice(2);
     p->setSource(y);
     p->play(true);
@@ -372,6 +393,7 @@ void TestOmxPlayer::newSourceDuringHandOver()
     const VideoHandover &h = p->handover();
     playItem(*p, 0);
     QTRY_COMPARE_WITH_TIMEOUT(h.slotSource(2).isEmpty(), false, 5000); // slot 1's end is now pending
+    p->setTempsAffiche(600000); // no preparation of Z's own while it is watched
     playItem(*p, 2);
     QCOMPARE(h.slotSource(1), z);
     QTest::qWait(700);
@@ -394,9 +416,9 @@ void TestOmxPlayer::refusedSources()
     // An item that would be read as an option is never prepared.
     auto q = newPlayer({video("x.mp4"), option});
     playItem(*q, 0);
-    QTest::qWait(1100);
-    QCOMPARE(calls().size(), 1);
-    QCOMPARE(q->handover().slotStatus(2), int(STOPVIDEO));
+    // Its turn to be prepared comes and starts nothing.
+    QTRY_COMPARE_WITH_TIMEOUT(q->handover().slotStatus(2), int(STOPVIDEO), 15000);
+    QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
 }
 
 void TestOmxPlayer::noPlayerOnPath()
@@ -425,10 +447,12 @@ void TestOmxPlayer::endPauseAndRewindOnPi()
     QCOMPARE(calls(true).value(0).args, probe);
     p->setSeek(0);
     p->play(false);
+    // Rewound while it plays: at once, so that the key is sent before its
+    // short item can end, however late the test looks.
+    p->setSeek(0);
     QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     const Call player = calls().last();
     QTRY_VERIFY_WITH_TIMEOUT(p->position() > 0, 5000);
-    p->setSeek(0);
     QTRY_VERIFY_WITH_TIMEOUT(keysOf(player).contains("\x1b[D"), 15000);
     QTRY_VERIFY_WITH_TIMEOUT(!paused.isEmpty(), 5000);
     QTRY_VERIFY_WITH_TIMEOUT(keysOf(player).endsWith("p"), 15000);
@@ -538,7 +562,8 @@ void TestOmxPlayer::windowWrites()
 
 void TestOmxPlayer::destructionEndsPlayers()
 {
-    auto p = newPlayer({video("x.mp4"), video("y.mp4")});
+    // A long item: it still plays, unprepared for, when the player goes.
+    auto p = newPlayer({video("x.mp4"), video("y.mp4")}, 600000);
     playItem(*p, 0);
     QTRY_COMPARE_WITH_TIMEOUT(calls().size(), 1, 15000);
     const qint64 pid = calls().first().pid.toLongLong();

@@ -72,10 +72,12 @@ void TestStopwatch::newIntervalRestartsRunningPeriod()
     API_TIMER stopwatch;
     QSignalSpy fired(&stopwatch, &API_TIMER::timerFinishChanged);
     QElapsedTimer clock;
-    stopwatch.settimeInterval(1000);
+    // A first period that no busy machine sees end before the new one is
+    // written, a while after the start.
+    stopwatch.settimeInterval(60000);
     clock.start();
     stopwatch.start();
-    QTest::qWait(300);
+    QTRY_VERIFY(stopwatch.elapsedTimeValue() >= 300);
     QCOMPARE(fired.count(), 0);
     const qint64 rewrittenAt = clock.elapsed();
     stopwatch.settimeInterval(1000);

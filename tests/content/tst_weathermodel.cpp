@@ -5,6 +5,7 @@
 #include "testhttpserver.h"
 #include "weatheranswer.h"
 #include "weatherdata.h"
+#include "widgetrequest.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -276,6 +277,9 @@ void TestWeatherModel::hungAnswerThenGoodOne()
     AppModel model;
     model.setRequestTimeout(300);
     model.setZip(QStringLiteral("75001,fr"));
+    // Only the hung request meets the short time-out: the answers after it
+    // must be read, however slowly they come.
+    model.setRequestTimeout(widgetrequest::kDefaultTimeoutMs);
     QTRY_VERIFY(model.ready()); // the forecast followed the abandoned request
     QVERIFY(log.anyContains(QStringLiteral("-->Error fonction handleWeatherNetworkData: OperationCanceledError")));
     QCOMPARE(model.weather()->weatherDescription(), QString());

@@ -7,6 +7,8 @@
 #include <QTcpSocket>
 #include <QtTest>
 
+#include <functional>
+
 // Shared by the camera client's tests: a scripted camera.
 namespace camera {
 
@@ -38,6 +40,8 @@ public:
     bool answerS = true;
     QByteArray received;
     QTcpSocket *peer = nullptr;
+    // Run when G comes, before the answer goes.
+    std::function<void()> beforeAnswerG;
 
     FakeCamera()
     {
@@ -61,8 +65,11 @@ private:
     {
         const QByteArray bytes = peer->readAll();
         received += bytes;
-        if (bytes.contains(frameG) && answerG)
+        if (bytes.contains(frameG) && answerG) {
+            if (beforeAnswerG)
+                beforeAnswerG();
             send(CommandFrame::encode('G', gReply));
+        }
         if (bytes.contains(frameS) && answerS)
             send(CommandFrame::encode('S', "OK"));
     }

@@ -14,6 +14,9 @@
 
 using namespace camera;
 
+// The waits of the tests that see a connection or a reply never come.
+constexpr int kShortDeadlineMs = 400;
+
 class TestApiIvrel : public QObject
 {
     Q_OBJECT
@@ -29,7 +32,9 @@ private slots:
     void identityReplyWhileWaitingForSamplingEndsTheMachine();
 
 private:
-    // A client at a quick pace, pointed at the camera address file.
+    // A client at a quick pace, pointed at the camera address file. Its waits
+    // stay as designed unless a test checks one: a connection or a reply
+    // that comes must not be given up, however slowly the machine runs.
     API_IVREL *makeClient(const QString &address);
 
     TempDataDir *m_dir = nullptr;
@@ -58,7 +63,6 @@ API_IVREL *TestApiIvrel::makeClient(const QString &address)
         setParam(QStringLiteral("IpCamera"), address, QStringLiteral("DATA/IVREL.txt"));
     m_client = new API_IVREL;
     m_client->setStepInterval(20);
-    m_client->setDeadline(400);
     return m_client;
 }
 
@@ -167,6 +171,7 @@ void TestApiIvrel::givesUpWhenNothingListens()
         port = QString::number(closed.serverPort());
     }
     API_IVREL *client = makeClient(QStringLiteral("127.0.0.1"));
+    client->setConnectDeadline(kShortDeadlineMs);
     QSignalSpy readySpy(client, &API_IVREL::readyChanged);
     client->setPort(port);
 
@@ -212,6 +217,12 @@ void TestApiIvrel::givesUpWithoutProperReply()
     camera.answerS = answerS;
     camera.gReply = gReply;
     API_IVREL *client = makeClient(QStringLiteral("127.0.0.1"));
+    // Only the unanswered frame's wait is short: an unanswered G from the
+    // start, an unanswered S from the moment G is answered.
+    if (!answerG)
+        client->setReplyDeadline(kShortDeadlineMs);
+    else if (!answerS)
+        camera.beforeAnswerG = [client] { client->setReplyDeadline(kShortDeadlineMs); };
     client->setPort(camera.port());
 
     QTRY_VERIFY_WITH_TIMEOUT(m_log->contains(QStringLiteral("Communication abandonnée!!!")), 5000);
@@ -228,7 +239,6 @@ void TestApiIvrel::identityReplyWhileWaitingForSamplingEndsTheMachine()
     FakeCamera camera;
     camera.answerS = false;
     API_IVREL *client = makeClient(QStringLiteral("127.0.0.1"));
-    client->setDeadline(2000);
     client->setPort(camera.port());
 
     QTRY_COMPARE(client->step(), 12);

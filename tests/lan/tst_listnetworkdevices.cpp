@@ -196,10 +196,11 @@ bool TestListNetworkDevices::startPlayers()
 
 ListNetworkDevices *TestListNetworkDevices::startMaster()
 {
+    // The search's connection and identity waits stay as designed: a player
+    // that answers after them is never found, however slowly the machine ran.
+    // A status that comes late is asked for again at the next check.
     ListNetworkDevices::Timing timing;
     timing.startDelayMs = 10;
-    timing.connectWaitMs = 1000;
-    timing.identityWaitMs = 2000;
     timing.checkPauseMs = 50;
     timing.statusWaitMs = 2000;
     const QStringList addresses{"127.0.0.2", "127.0.0.3", "127.0.0.4", "127.0.0.5"};

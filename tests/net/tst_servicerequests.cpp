@@ -15,6 +15,8 @@ namespace {
 
 const QByteArray kDefaultKey = "qT7mVb2LxN9cRf4WzK1hPd8sYg3JeA6uQo5iMn0tHw";
 const QByteArray kDefaultToken = "Hs8KqT2vNw5ZpL9mXc3RbJ7fYd1GtQ6aVe4UoC0iSn8Wk";
+// Given only to the requests that must time out: the others keep the designed
+// time-out, as their answer comes first however slowly the machine runs.
 constexpr int kTimeoutMs = 400;
 
 // The server's own loopback address, which may be another than 127.0.0.1.
@@ -114,9 +116,7 @@ void TestServiceRequests::init()
     pointServicesAt(m_server->baseUrl());
     m_results.clear();
 
-    TransferOptions options = TransferOptions::player();
-    options.requestTimeoutMs = kTimeoutMs;
-    m_controller.reset(new Controller(options));
+    m_controller.reset(new Controller(TransferOptions::player()));
     Controller *c = m_controller.data();
     auto keep = [this](const QString &kind) {
         return [this, kind](const QStringList &values) { m_results[kind].append(values); };
@@ -508,6 +508,7 @@ void TestServiceRequests::failures()
         TestHttpRoute r = json(body);
         r.delayMs = kTimeoutMs * 10;
         answer(kind, r);
+        emit m_controller->signalRequestTimeout(kTimeoutMs);
     } else {
         pointServicesAt(QStringLiteral("http://127.0.0.1:%1/").arg(freePort()));
     }
@@ -526,9 +527,11 @@ void TestServiceRequests::timedOutKindIsUsableAgain()
     TestHttpRoute hung = json("{}");
     hung.stallAfter = 0; // headers, then nothing: the local service hangs
     answer(QStringLiteral("statusOlfactif"), hung);
+    emit m_controller->signalRequestTimeout(kTimeoutMs);
     send(QStringLiteral("statusOlfactif"), {});
     QVERIFY(result(QStringLiteral("statusOlfactif")).first().contains(QStringLiteral("no answer within")));
 
+    emit m_controller->signalRequestTimeout(TransferOptions::player().requestTimeoutMs);
     answer(QStringLiteral("statusOlfactif"),
            json(R"({"error":"","slots":{"slot":{"capsule":{"id":"c9","fragrance":{"id":"f","name":"n"},"current":"1","end":"2"}}}})"));
     send(QStringLiteral("statusOlfactif"), {});

@@ -175,7 +175,10 @@ void TestSyncHttp::md5Failures()
     QFETCH(QString, entry);
     QFETCH(bool, answerIsError);
     m_server->route("/zembo/json_Cmd.php", answer);
-    m_http->setTimeoutMs(300);
+    // Only the late answer meets a short deadline: the others must be read,
+    // however slowly they come.
+    if (answer.delayMs > 0)
+        m_http->setTimeoutMs(300);
     QSignalSpy handled(m_http.data(), &SyncHttp::md5Handled);
     m_http->getMd5Http(QStringLiteral("DATA/P1/"));
     QVERIFY(handled.wait(5000));

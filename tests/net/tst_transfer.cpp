@@ -33,7 +33,9 @@ QByteArray pattern(int size)
     return bytes;
 }
 
-// The player's set with both watchdogs at the given time.
+// The player's set with both watchdogs at the given time. Only transfers that
+// must end on their watchdog get a short one: on a busy machine a body that
+// comes can pause longer than that.
 TransferOptions playerOptions(int watchdogMs)
 {
     TransferOptions options = TransferOptions::player();
@@ -41,10 +43,6 @@ TransferOptions playerOptions(int watchdogMs)
     options.progressArmMs = watchdogMs;
     return options;
 }
-
-// Transfers that must end well get a long watchdog: on a busy machine a large
-// body can pause longer than the short one.
-constexpr int kSteadyWatchdogMs = 10000;
 
 } // namespace
 
@@ -85,7 +83,7 @@ private slots:
     void workerRunsInItsThread();
 
 private:
-    void makeController(const TransferOptions &options = playerOptions(kSteadyWatchdogMs));
+    void makeController(const TransferOptions &options = TransferOptions::player());
     QList<int> values(const QString &flag) const;
     bool ended(const QString &flag) const;
     QString target(const QString &name) const { return m_data->dataDir() + QStringLiteral("DATA/MEDIA/") + name; }
@@ -492,7 +490,11 @@ void TestTransfer::uploadFails()
 {
     QFETCH(QString, kind);
     QFETCH(bool, reachesServer);
-    makeController(playerOptions(kWatchdogMs));
+    // The first arm as designed, so that the request surely goes out; short
+    // once it has: the end that never comes is soon seen.
+    TransferOptions options = TransferOptions::player();
+    options.progressArmMs = kWatchdogMs;
+    makeController(options);
     QString base = m_server->baseUrl();
     TestHttpRoute route = TestHttpRoute::ok("OK");
     if (kind == QLatin1String("500"))
@@ -511,7 +513,7 @@ void TestTransfer::uploadFails()
     QTRY_VERIFY_WITH_TIMEOUT(ended(kUpload), 10000);
     QTest::qWait(kWatchdogMs * 2);
     QCOMPARE(values(kUpload), (QList<int>{1, 3}));
-    QCOMPARE(m_server->requests().size(), reachesServer ? 1 : 0);
+    QTRY_COMPARE(m_server->requests().size(), reachesServer ? 1 : 0);
 }
 
 void TestTransfer::watchdogsAreSeparate_data()
@@ -529,9 +531,10 @@ void TestTransfer::watchdogsAreSeparate()
     // download, and a download's end leaves the upload's watchdog running.
     QFETCH(bool, service);
     QFETCH(bool, slowDownload);
+    // The upload's watchdog alone is short: the download must end well.
     TransferOptions options = service ? TransferOptions::service(m_server->baseUrl()) : TransferOptions::player();
-    options.firstArmMs = kWatchdogMs;
-    options.progressArmMs = kWatchdogMs;
+    options.uploadFirstArmMs = kWatchdogMs;
+    options.uploadProgressArmMs = kWatchdogMs;
     makeController(options);
     TestHttpRoute silent = TestHttpRoute::ok("OK");
     silent.delayMs = 60000;
@@ -555,10 +558,10 @@ void TestTransfer::watchdogsAreSeparate()
 
 void TestTransfer::serviceOptions()
 {
-    // The companion service's set: a long first arm, a short re-arm, and the
-    // speed flag for any size.
+    // The companion service's set: a long first arm (as designed, so that the
+    // late answer surely comes within it), a short re-arm, and the speed flag
+    // for any size.
     TransferOptions service = TransferOptions::service(m_server->baseUrl());
-    service.firstArmMs = 1500;
     service.progressArmMs = kWatchdogMs;
     makeController(service);
     TestHttpRoute late = TestHttpRoute::ok(pattern(1000));
@@ -573,6 +576,9 @@ void TestTransfer::serviceOptions()
     QCOMPARE(values(kDownload), (QList<int>{1, 2}));
     QCOMPARE(values(kSpeed).size(), 1);
 
+    // A download that stalls ends on its watchdog, here the first arm shortened too.
+    service.firstArmMs = kWatchdogMs;
+    makeController(service);
     m_statuses.clear();
     emit m_controller->signalurltodownload(m_server->url(QStringLiteral("stalls.bin")), QStringLiteral("DATA/MEDIA/"), 0);
     QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 10000);
@@ -706,7 +712,7 @@ void TestTransfer::deletingControllerJoinsThread()
 void TestTransfer::workerRunsInItsThread()
 {
     QThread thread;
-    auto *worker = new Worker(playerOptions(kSteadyWatchdogMs));
+    auto *worker = new Worker(TransferOptions::player());
     worker->moveToThread(&thread);
     connect(&thread, &QThread::finished, worker, &QObject::deleteLater);
     QList<QThread *> seen;

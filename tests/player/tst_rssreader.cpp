@@ -459,6 +459,7 @@ void TestRssReader::stalledFeedEndsCycle()
         return route;
     });
     m_server->route("/next.xml", TestHttpRoute::ok(feedXml(m_server->baseUrl(), 1, "n")));
+    const int designedTimeout = m_reader->transferTimeout();
     m_reader->setTransferTimeout(300);
 
     QSignalSpy shown(m_reader.get(), &RssReader::showLocalFluxRss);
@@ -471,8 +472,9 @@ void TestRssReader::stalledFeedEndsCycle()
     QVERIFY(!QFile::exists(rssFile(name + ".tmp")));
     QCOMPARE(m_server->requests("/next.xml").size(), 0);
 
-    // The next cycle starts at once, while the first answer is still due.
-    m_reader->setTransferTimeout(3000);
+    // The next cycle starts at once, while the first answer is still due. Its
+    // answer pauses too, and must be read however slowly it comes.
+    m_reader->setTransferTimeout(designedTimeout);
     m_reader->slotRefreshRss();
     QVERIFY(shown.wait(8000));
     QCOMPARE(TempDataDir::readFile(rssFile(name + ".original")), slow);

@@ -292,26 +292,33 @@ void TestEcranPrincipal::touchViewTimesOut()
     layoutTwoZones();
     const QString url = QUrl::fromLocalFile(m_page).toString();
     m_screen->root()->setProperty("urlSiteWeb", url);
-    m_screen->call("showLocalSiteWebTactile", {url, "1500"});
+    // A long idle time: the page opens and loads within it, however slowly.
+    m_screen->call("showLocalSiteWebTactile", {url, "60000"});
     QSignalSpy exits(m_screen->root(), SIGNAL(qmlSignalExit()));
     QSignalSpy visibility(m_screen->root(), SIGNAL(qmlSignalSiteWebVisible()));
     QSignalSpy urls(m_screen->root(), SIGNAL(qmlSignalUrlTactile(QString)));
 
     m_screen->root()->setProperty("mouseClick", "1");
     auto *web = item(QStringLiteral("webtactile"));
-    QTRY_VERIFY_WITH_TIMEOUT(web->isVisible(), 3000);
+    QTRY_VERIFY_WITH_TIMEOUT(web->isVisible(), 20000);
     QVERIFY(visibility.count() >= 1);
     QTRY_VERIFY_WITH_TIMEOUT(!urls.isEmpty(), 20000);
     QCOMPARE(urls.last().at(0).toString(), url);
+    auto *idle = m_screen->child<QObject>(QStringLiteral("idleTimer"));
+    QVERIFY(idle);
+    QCOMPARE(idle->property("interval").toInt(), 60000); // the time given with the address
 
-    // Pointer moves keep it open.
+    // Pointer moves keep it open: each one starts the idle time again.
     for (int i = 0; i < 3; ++i) {
-        QTest::qWait(700);
+        idle->setProperty("running", false);
         m_screen->root()->setProperty("mouseX", 10 + i);
+        QVERIFY(idle->property("running").toBool());
     }
     QVERIFY(web->isVisible());
     QCOMPARE(exits.count(), 0);
 
+    // Left alone for its idle time (shortened here), it closes.
+    idle->setProperty("interval", 300);
     QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, 5000);
     QVERIFY(!web->isVisible());
 }

@@ -118,12 +118,15 @@ void TestRssNews::failedAndEmptyLoadsAreReadAgainLater()
     m_loads = 0;
     QQmlProperty(m_model, QStringLiteral("status")).connectNotifySignal(this, SLOT(recordStatus()));
     // Nothing listens on port 1 of this machine.
+    view.root()->setProperty("delaiRelecture", 60000);
     view.root()->setProperty("playSourceRss", QStringLiteral("http://127.0.0.1:1/feed.xml"));
     QTRY_COMPARE_WITH_TIMEOUT(m_model->property("status").toInt(), 3, 20000); // Error
-    // No reload loop: the next read waits.
+    // No reload loop: the next read waits its delay, here far longer than the
+    // look however slowly the machine runs; shortened, it comes.
     const int loads = m_loads;
     QTest::qWait(100);
     QCOMPARE(m_loads, loads);
+    view.root()->setProperty("delaiRelecture", 300);
     QTRY_VERIFY_WITH_TIMEOUT(m_loads > loads, 20000);
 
     // A cut or empty file is read again too, until the reader has written items.

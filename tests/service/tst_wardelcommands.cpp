@@ -28,6 +28,8 @@ Q_DECLARE_METATYPE(QList<networksurvey::Interface>)
 namespace {
 
 const QString kSentinel = QStringLiteral("sudo SENTINEL");
+// The pause between two ticks given by hand while a transfer is awaited.
+constexpr int kHandTickMs = 10;
 
 // A device with its box file, its log folder and a management server on the loopback.
 struct Device
@@ -122,6 +124,7 @@ void runIdleBody(WARDEL &wardel)
 void tickByHand(WARDEL &wardel)
 {
     wardel.setTimerIntervals(3600000, 3600000, 3600000);
+    wardel.setWaitTicks(waitTicksAt(kHandTickMs));
     wardel.setRemoteCommandPeriod(0);
     korvo::setClock(QDateTime(QDate(2024, 3, 9), QTime(10, 0)), true);
     for (int i = 0; wardel.mainStep() != 90 && i < 10; ++i)
@@ -139,7 +142,7 @@ bool tickRemoteWhile(WARDEL &wardel, int step)
     clock.start();
     while (wardel.remoteCommandStep() == step && clock.elapsed() < 20000) {
         tickRemote(wardel);
-        QTest::qWait(10);
+        QTest::qWait(kHandTickMs);
     }
     return wardel.remoteCommandStep() != step;
 }
@@ -383,6 +386,7 @@ void TestWardelCommands::remoteCommandFile()
     WARDEL wardel;
     wardel.setRemoteCommandPeriod(1);
     wardel.setTimerIntervals(20, 3600000, 3600000);
+    wardel.setWaitTicks(waitTicksAt(20));
 
     QTRY_VERIFY_WITH_TIMEOUT(!device.server.requests("/zembo/json_Cmd.php").isEmpty(), 20000);
     const TestHttpRequest deletion = device.server.requests("/zembo/json_Cmd.php").first();
@@ -458,6 +462,12 @@ void TestWardelCommands::updateFromLink()
     wardel.setRemoteCommandPeriod(1);
     wardel.setRemoteAccessIntervals(20, 3600000);
     wardel.setTimerIntervals(20, 3600000, 3600000);
+    // A chmod that works must not be given up, however slowly it runs; the
+    // one without effect meets its designed count of ticks.
+    WARDEL::WaitTicks waits = waitTicksAt(20);
+    if (!chmodWorks)
+        waits.chmod = WARDEL::WaitTicks().chmod;
+    wardel.setWaitTicks(waits);
     QTRY_VERIFY_WITH_TIMEOUT(m_log->anyContains(QStringLiteral("Mise à jour avec le lien: ") + link), 20000);
     QCOMPARE(m_log->anyContains(QStringLiteral("Mise à jour en cours...")), accepted);
     QCOMPARE(m_log->anyContains(QStringLiteral("Mauvais lien de mise à jour détecté")), !accepted);
@@ -679,6 +689,7 @@ void TestWardelCommands::backupRestore()
     WARDEL wardel;
     wardel.setBackupWait(3);
     wardel.setTimerIntervals(20, 3600000, 3600000);
+    wardel.setWaitTicks(waitTicksAt(20));
     QTRY_VERIFY_WITH_TIMEOUT(device.uploaded(report), 20000);
     QVERIFY(device.uploaded(QStringLiteral("Reports/")));
     QTRY_COMPARE(wardel.mainStep(), 91);

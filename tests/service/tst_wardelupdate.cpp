@@ -24,6 +24,8 @@ using namespace wardeltest;
 namespace {
 
 const QString kPassword = QStringLiteral("Secr3tPass");
+// The pause between two ticks given by hand.
+constexpr int kHandTickMs = 5;
 
 // A device whose update server runs over TLS on the loopback.
 struct UpdateDevice
@@ -85,6 +87,7 @@ void startSearch(WARDEL &wardel)
     wardel.setTimerIntervals(3600000, 3600000, 3600000);
     wardel.setRemoteCommandPeriod(1000000);
     wardel.setUpdateDelays(20, 20, 120000);
+    wardel.setWaitTicks(waitTicksAt(kHandTickMs));
     QVERIFY(companion::setCommand(QStringLiteral("RESEARCHSYST")));
     QElapsedTimer clock;
     clock.start();
@@ -102,7 +105,7 @@ int runSearchUntil(WARDEL &wardel, const QList<int> &ends)
             return true;
         tickMain(wardel);
         return false;
-    }, 60000);
+    }, 60000, kHandTickMs);
     return wardel.mainStep();
 }
 
@@ -445,6 +448,7 @@ void TestWardelUpdate::provisioning()
     WARDEL wardel;
     wardel.setTimerIntervals(3600000, 3600000, 3600000);
     wardel.setRemoteAccessIntervals(20, 3600000);
+    wardel.setWaitTicks(waitTicksAt(20));
     // T5 is started by the main machine's step 90 on this device (no ID file).
     for (int i = 0; i < 3; ++i)
         tickMain(wardel);

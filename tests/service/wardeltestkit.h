@@ -1,6 +1,7 @@
 #pragma once
 
 #include "tempdatadir.h"
+#include "wardel.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,6 +21,20 @@ inline void writeScript(const QString &path, const QByteArray &body)
     file.write("#!/bin/sh\n" + body);
     file.close();
     QVERIFY(file.setPermissions(file.permissions() | QFileDevice::ExeOwner | QFileDevice::ExeUser));
+}
+
+// The waits of machines ticked every `tickMs` (by a timer or by hand)
+// instead of every second as designed: the same times, in more ticks, so
+// that an awaited transfer or program that comes slowly is not given up.
+inline WARDEL::WaitTicks waitTicksAt(int tickMs)
+{
+    const int factor = 1000 / tickMs;
+    WARDEL::WaitTicks ticks;
+    ticks.download *= factor;
+    ticks.unpack *= factor;
+    ticks.chmod *= factor;
+    ticks.command *= factor;
+    return ticks;
 }
 
 inline QStringList fileLines(const QString &path)

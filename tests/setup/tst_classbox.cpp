@@ -6,10 +6,18 @@
 #include <QLabel>
 #include <QPointer>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QTimer>
 #include <QtTest>
 
 #include <memory>
+
+namespace {
+
+// The start-up lock of the rows that wait for its end.
+constexpr int kShortLockMs = 200;
+
+} // namespace
 
 class TestClassBox : public QObject
 {
@@ -31,6 +39,7 @@ private slots:
 
 private:
     std::unique_ptr<TempDataDir> m_dir;
+    int m_designedLock = 0;
 };
 
 // The data folder goes, and the environment comes back, with the last test.
@@ -43,10 +52,12 @@ void TestClassBox::initTestCase()
 {
     m_dir = std::make_unique<TempDataDir>(QStringLiteral("ubuntu"));
     // One auto-close "second" is 50 ms here; the Escape window 150 ms. The
-    // start-up lock runs from the box's creation and must outlast showing it,
-    // which a loaded machine can take hundreds of milliseconds to do.
+    // start-up lock runs from the box's creation: keys pressed within it keep
+    // its designed time, as showing the box can take a loaded machine longer
+    // than a short one.
+    m_designedLock = ClassBox::startLockMs;
     ClassBox::msPerSecond = 50;
-    ClassBox::startLockMs = 1000;
+    ClassBox::startLockMs = kShortLockMs;
     ClassBox::escapeWindowMs = 150;
 }
 
@@ -247,10 +258,12 @@ void TestClassBox::escapeSequences()
     QFETCH(bool, closed);
     QFETCH(int, expected);
 
+    ClassBox::startLockMs = steps.startsWith(QLatin1Char('U')) ? kShortLockMs : m_designedLock;
+    const auto restore = qScopeGuard([] { ClassBox::startLockMs = kShortLockMs; });
     ClassBox box(QStringLiteral("texte"), kind, 1920, 1080, QString(), lockAtStart, 0, nullptr);
+    QCOMPARE(box.keysLocked(), lockAtStart == 1); // before the lock's time can run
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
-    QCOMPARE(box.keysLocked(), lockAtStart == 1);
     for (const QChar step : steps) {
         if (!box.isVisible())
             break;
