@@ -376,7 +376,11 @@ void TestTransfer::redirectIsFollowed()
     QTRY_VERIFY(ended(kDownload));
     QCOMPARE(values(kDownload), (QList<int>{1, 2}));
     QCOMPARE(TempDataDir::readFile(target(QStringLiteral("logo.png"))), body);
-    QCOMPARE(m_server->requests().size(), 2);
+    // The new location is fetched once. The first GET is not counted: Qt's
+    // HTTP stack may send it again on its kept-alive connection after the
+    // redirect has come (seen on a busy machine), which is its own business.
+    QVERIFY(!m_server->requests("/old/logo.png").isEmpty());
+    QCOMPARE(m_server->requests("/new/logo-v2.png").size(), 1);
 }
 
 void TestTransfer::urlWithoutFileName()
