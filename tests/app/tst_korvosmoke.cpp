@@ -164,10 +164,16 @@ void TestKorvoSmoke::startsAndPlaysTheInstalledContent()
     QVERIFY(log.contains(QStringLiteral("Démarrage rapide!!!!!!!!!!!!")));
     QVERIFY(log.contains(QStringLiteral("Largeur de l'écran! %1").arg(Width)));
 
-    // The picture fills the player's single zone once the slide fades in.
+    // The picture fills the player's single zone once the slide fades in. The
+    // running program may draw something else by the next screenshot: the
+    // first one that shows the picture is the one checked.
     QImage shot;
     const QRect whole(0, 0, Width, Height);
-    QTRY_VERIFY_WITH_TIMEOUT((shot = screenshot(), !shot.isNull() && orangeShare(shot, whole) > 0.5), 60000);
+    const auto showsThePicture = [&] {
+        shot = screenshot();
+        return !shot.isNull() && orangeShare(shot, whole) > 0.5;
+    };
+    QVERIFY2(QTest::qWaitFor(showsThePicture, 60000), "no screenshot showed the picture");
     QVERIFY(shot.save(QDir::current().filePath(QStringLiteral("korvo-smoke.png"))));
     QCOMPARE(shot.size(), QSize(Width, Height));
     int drawn = 0;

@@ -142,8 +142,14 @@ void TestWardelRestartsKorvo::killedPlayerIsStartedAgain()
     QCOMPARE(m_wardel.state(), QProcess::Running);
     // It asked the system to end the old one first (the fake sudo runs nothing).
     QVERIFY2(fake.calls().contains(QStringLiteral("sudo killall Korvo")), qPrintable(fake.calls().join('\n')));
-    // The new player beats: its counter starts again from one.
-    QTRY_VERIFY_WITH_TIMEOUT(korvoHeartbeat() >= 1 && korvoHeartbeat() != lastBeat, 60000);
+    // The new player beats: its counter starts again from one. Counting on, it
+    // passes the old player's last value, so the first read that differs
+    // decides.
+    const auto newBeat = [&] {
+        const int beat = korvoHeartbeat();
+        return beat >= 1 && beat != lastBeat;
+    };
+    QVERIFY2(QTest::qWaitFor(newBeat, 60000), "the new player never beat");
     QVERIFY(startedPids().constLast().toInt() != firstPid);
     QCOMPARE(::kill(startedPids().constLast().toInt(), 0), 0);
 }

@@ -487,12 +487,18 @@ void TestZembo::slideAndRequestDuringIt()
     QCOMPARE(stack->animation()->duration(), AnimationStackedWidget::SlideMs);
     QCOMPARE(second->pos(), QPoint(400, 0));
     QVERIFY(!second->isHidden());
-    // A second request during the slide is kept, and run when it ends.
+    // A second request during the slide is kept, and run when it ends. Page 1
+    // is current only for the second slide's half second, which a late look
+    // can miss: the pages made current are recorded and read at the end.
+    QSignalSpy current(stack, &QStackedWidget::currentChanged);
     stack->slideIndex(0);
     QCOMPARE(stack->pendingIndex(), 0);
     QCOMPARE(stack->currentIndex(), 0);
-    QTRY_COMPARE(stack->currentIndex(), 1);
     QTRY_VERIFY(!stack->isSliding() && stack->currentIndex() == 0);
+    QList<int> pages;
+    for (const QList<QVariant> &args : qAsConst(current))
+        pages << args.at(0).toInt();
+    QCOMPARE(pages, (QList<int>{1, 0}));
     QCOMPARE(stack->pendingIndex(), -1);
     QVERIFY(second->isHidden());
     QCOMPARE(second->pos(), QPoint(0, 0));

@@ -174,10 +174,17 @@ void TestClockWidgets::scrollingTextMoves()
     QVERIFY(line->property("x").toReal() < running);
     QVERIFY(rendersSomething(*m_window));
 
-    // A new text starts again from the right edge.
+    // A new text starts again from the right edge. It stays there for less
+    // than a second, which a late look can miss: every position it takes is
+    // kept, and the check comes once the run has moved on.
+    auto *moving = qobject_cast<QQuickItem *>(line);
+    QVERIFY(moving);
+    qreal rightmost = moving->x();
+    const QMetaObject::Connection seen =
+        connect(moving, &QQuickItem::xChanged, this, [&] { rightmost = qMax(rightmost, moving->x()); });
+    const auto forget = qScopeGuard([&] { disconnect(seen); });
     scroll->setProperty("textDefilement", QStringLiteral("FERMETURE A 19H"));
-    QTRY_VERIFY(line->property("x").toReal() > 950);
-    QTRY_VERIFY(line->property("x").toReal() < 950);
+    QTRY_VERIFY(rightmost > 950 && moving->x() < 950);
 }
 
 void TestClockWidgets::bannerStep_data()

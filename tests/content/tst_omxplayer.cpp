@@ -231,8 +231,10 @@ void TestOmxPlayer::twoSlotCycle()
     QCOMPARE(calls().size(), started);
     QCOMPARE(h.slotStatus(2), int(PLAYVIDEO));
     QCOMPARE(h.slotStatus(1), int(PAUSEVIDEO));
+    // The fake player writes the keys file, and Y's end a few seconds later
+    // adds its "q": the first read that shows the resume decides.
     if (pi)
-        QTRY_COMPARE_WITH_TIMEOUT(keysOf(second), QByteArray("pp"), 15000);
+        QVERIFY2(QTest::qWaitFor([&] { return keysOf(second) == "pp"; }, 15000), "Y never got its resume key");
 
     // Z is prepared in slot 1, Y ended, and Z takes over the same way.
     QTRY_COMPARE_WITH_TIMEOUT(h.slotStatus(1), int(PAUSEVIDEOOK), 15000);

@@ -61,9 +61,15 @@ void TestStopwatch::firesOnceAndKeepsCounting()
     QCOMPARE(stopwatch.elapsedTimeValue(), stoppedAt);
     QVERIFY(!stopwatch.isRunning());
 
-    // A new start counts from zero and fires again.
+    // A new start counts from zero and fires again. Nothing follows the time,
+    // so a read gives the clock since the start: never more than the time
+    // since just before it. (Below the old value it stays only a moment, which
+    // a late look can miss.)
+    QElapsedTimer restarted;
+    restarted.start();
     stopwatch.start();
-    QTRY_VERIFY_WITH_TIMEOUT(stopwatch.elapsedTimeValue() < stoppedAt, 5000);
+    const int counted = stopwatch.elapsedTimeValue();
+    QVERIFY2(counted <= restarted.elapsed(), qPrintable(QString::number(counted)));
     QTRY_COMPARE_WITH_TIMEOUT(fired.count(), 2, 5000);
 }
 
