@@ -423,7 +423,9 @@ void TestMediaProcesses::radioRestartsWithBackOff()
     radio.setUrlRadio(QStringLiteral("http://127.0.0.1:9/live"));
 
     radio.onVideoName(QStringLiteral("a.mp4"));
-    QTRY_VERIFY(calls().size() >= 5);
+    // Five starts of an outside program, each of which can take a second on
+    // a loaded machine under the sanitizers; the wait ends with the fifth.
+    QTRY_VERIFY_WITH_TIMEOUT(calls().size() >= 5, 60000);
     QCOMPARE(calls().first(), QStringLiteral("deadradio -q http://127.0.0.1:9/live"));
     const QStringList delays = log.messages().filter(QStringLiteral("Relance RADIO dans"));
     QVERIFY(delays.size() >= 4);

@@ -58,6 +58,10 @@ private:
         return page->findChild<QPushButton *>(QStringLiteral("field%1").arg(id));
     }
     QString etc(const QString &path) const { return m_dir->systemRoot() + path; }
+    // The Wi-Fi check runs its programs stage by stage and ends within its
+    // own limits: a wait on its end follows them, not Qt Test's 5 s, which
+    // its programs can take on a loaded machine under the sanitizers.
+    static int wifiCheckMs() { return ClassNetwork::wifiWriteLimitMs + ClassNetwork::wifiStateLimitMs; }
     QByteArray data(const QString &name) const { return TempDataDir::readFile(m_dir->dataFile(name)); }
     void writeScanScript(const QByteArray &output);
 
@@ -436,8 +440,8 @@ void TestClassNetwork::wifiTest()
     std::unique_ptr<ClassNetwork> page(makePage());
     auto *button = page->findChild<QPushButton *>(QStringLiteral("wifiTest"));
     page->slotcheckWifi();
-    QTRY_COMPARE(button->text(), result);
-    QTRY_COMPARE(page->wifiStage(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(button->text(), result, wifiCheckMs());
+    QTRY_COMPARE_WITH_TIMEOUT(page->wifiStage(), 0, wifiCheckMs());
     QVERIFY(button->isEnabled());
     QCOMPARE(page->chosenInterface(), interface);
     QVERIFY(QFile::exists(etc(QStringLiteral("/etc/wpa_supplicant/wpa_supplicant-") + interface + ".conf")));
@@ -469,10 +473,10 @@ void TestClassNetwork::signalTest()
     QTRY_VERIFY(!wifi->isEnabled());
     page->slotcheckPuissance();
     QTRY_COMPARE(page->signalStage(), 0);
-    QTRY_COMPARE(page->wifiStage(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(page->wifiStage(), 0, wifiCheckMs());
 
     page->slotcheckPuissance();
-    QTRY_COMPARE(signal->text(), QStringLiteral("Force du signal (wlan0)= 100%"));
+    QTRY_COMPARE_WITH_TIMEOUT(signal->text(), QStringLiteral("Force du signal (wlan0)= 100%"), wifiCheckMs());
     QVERIFY(!wifi->isEnabled());
     page->slotcheckPuissance();
     QTRY_COMPARE(signal->text(), QStringLiteral("Testez le signal"));
@@ -531,7 +535,7 @@ void TestClassNetwork::passphraseNeverLogged()
     QCOMPARE(field(page.get(), 5)->text(), QString(secret.size(), '*'));
 
     page->slotcheckWifi();
-    QTRY_COMPARE(page->wifiStage(), 0);
+    QTRY_COMPARE_WITH_TIMEOUT(page->wifiStage(), 0, wifiCheckMs());
     driver.answerBox(0);
     page->slotSaveConfig();
     QTRY_VERIFY(!page->postSaveRunning());
