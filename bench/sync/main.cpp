@@ -10,6 +10,7 @@
 
 #include "../benchfiles.h"
 #include "classversion.h"
+#include "cyclepace.h"
 #include "fakebin.h"
 #include "fendra.h"
 #include "filechecksum.h"
@@ -124,13 +125,7 @@ int main(int argc, char **argv)
     double playerSeconds = -1;
     {
         FENDRA window;
-        UpdateCycle &cycle = window.cycle();
-        cycle.m_tickMs = tickMs;
-        cycle.m_fastTickMs = 1;
-        cycle.m_reloadTickMs = tickMs;
-        cycle.m_playerStartDelayMs = 0;
-        cycle.m_shortCodeTicks = 0;
-        window.guideTimer()->setInterval(tickMs);
+        runCycleAtTestPace(window, tickMs);
         QEventLoop loop;
         QObject::connect(&window, &FENDRA::signalStatus, &loop, [&](int status) {
             if (status == 2) {
