@@ -9,10 +9,6 @@
 
 #include <memory>
 
-namespace {
-
-} // namespace
-
 class TestTcpSocketClient : public QObject
 {
     Q_OBJECT

@@ -1,10 +1,10 @@
 #include "classversion.h"
 #include "fakebin.h"
+#include "logcatcher.h"
 #include "settings.h"
 #include "systemcommandqueue.h"
 #include "tempdatadir.h"
 #include "wardel.h"
-#include "logcatcher.h"
 #include "wardeltestkit.h"
 
 #include <QDir>

@@ -4,6 +4,7 @@
 #include "companioncommand.h"
 #include "downloadgate.h"
 #include "fakebin.h"
+#include "logcatcher.h"
 #include "networksurvey.h"
 #include "settings.h"
 #include "systemcommandqueue.h"
@@ -11,7 +12,6 @@
 #include "testca.h"
 #include "testhttpserver.h"
 #include "wardel.h"
-#include "logcatcher.h"
 #include "wardeltestkit.h"
 
 #include <QDir>

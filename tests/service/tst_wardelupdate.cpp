@@ -1,6 +1,7 @@
 #include "classversion.h"
 #include "companioncommand.h"
 #include "fakebin.h"
+#include "logcatcher.h"
 #include "settings.h"
 #include "tararchive.h"
 #include "tempdatadir.h"
@@ -9,7 +10,6 @@
 #include "tickuntil.h"
 #include "updatedescriptor.h"
 #include "wardel.h"
-#include "logcatcher.h"
 #include "wardeltestkit.h"
 
 #include <QDir>
