@@ -1,5 +1,6 @@
 #include "channelcodec.h"
 #include "classversion.h"
+#include "cyclepace.h"
 #include "fakebin.h"
 #include "fendra.h"
 #include "filechecksum.h"
@@ -325,11 +326,7 @@ void TestDemo::syncWindowGetsTheDemo()
 
     FENDRA window;
     UpdateCycle &cycle = window.cycle();
-    cycle.m_tickMs = 20;
-    cycle.m_fastTickMs = 1;
-    cycle.m_playerStartDelayMs = 0;
-    cycle.m_shortCodeTicks = 0;
-    window.guideTimer()->setInterval(20);
+    runCycleAtTestPace(window, 20);
     window.playerInfoGuide()->m_pauseMs = 500;
     // The channel opens once the device has its account: at the next retry.
     window.reconnectTimer()->setInterval(2000);
