@@ -98,29 +98,41 @@ void TestCrowdAvalanche::crowdAnswer()
 
 void TestCrowdAvalanche::crowdRequestAndPoll()
 {
+    // Each answer comes a while after its request, so that a poll timed from
+    // the request instead of the answer's end shows too.
+    constexpr int kAnswerDelayMs = 250;
+    constexpr int kPeriodMs = 500;
     TempDataDir tmp;
     TestHttpServer server;
-    QVERIFY(startCrowdService(tmp, server, TestHttpRoute::ok(crowdJson(45, 12), "application/json")));
+    TestHttpRoute answer = TestHttpRoute::ok(crowdJson(45, 12), "application/json");
+    answer.delayMs = kAnswerDelayMs;
+    QVERIFY(startCrowdService(tmp, server, answer));
 
     API_AFFLUENCE crowd;
-    crowd.setPollInterval(200);
+    crowd.setPollInterval(kPeriodMs);
     QSignalSpy changed(&crowd, &API_AFFLUENCE::textAffluenceChanged);
     crowd.setIdGroup(QStringLiteral("Zone A&B+1"));
-    QTRY_COMPARE(crowd.textAffluence(), QStringLiteral("12"));
-    QCOMPARE(crowd.pourcentAffluence(), QStringLiteral("0.45"));
-    QCOMPARE(crowd.colorAffluence(), QStringLiteral("#FF0000"));
-
-    const TestHttpRequest request = server.requests().first();
+    QTRY_VERIFY_WITH_TIMEOUT(server.requests().size() >= 3, 30000);
+    const QList<TestHttpRequest> requests = server.requests();
+    const TestHttpRequest &request = requests.first();
     QCOMPARE(request.method, QByteArray("POST"));
     QCOMPARE(request.path, QByteArray("/BackEnd/"));
     QCOMPARE(request.header("Content-Type"), QByteArray("multipart/form-data"));
     QCOMPARE(request.body, QByteArray("affichage=getDataAffluence&idEnsemble=Zone%20A%26B%2B1"));
 
-    // The next request goes out one period after the end of this one (and
-    // more follow: a busy test may look only after several).
-    QTRY_VERIFY(!crowd.requestPending() && crowd.pollActive());
-    QTRY_VERIFY(server.requests().size() >= 2);
-    QTRY_VERIFY(changed.count() >= 2);
+    // The next request goes out one period after the end of each answer: an
+    // answer ends no sooner than its request's arrival and the server's delay,
+    // so that gap is a lower bound, which a late machine only lengthens. The
+    // poll timer may fire up to 5 % early.
+    for (int i = 1; i < 3; ++i) {
+        const qint64 pause = requests.at(i - 1).received.msecsTo(requests.at(i).received) - kAnswerDelayMs;
+        QVERIFY2(pause >= kPeriodMs - kPeriodMs / 20,
+                 qPrintable(QStringLiteral("request %1 came at most %2 ms after the answer before it").arg(i + 1).arg(pause)));
+    }
+    QTRY_COMPARE(crowd.textAffluence(), QStringLiteral("12"));
+    QCOMPARE(crowd.pourcentAffluence(), QStringLiteral("0.45"));
+    QCOMPARE(crowd.colorAffluence(), QStringLiteral("#FF0000"));
+    QTRY_VERIFY(changed.count() >= 3);
     QVERIFY(!crowd.ready());
 }
 

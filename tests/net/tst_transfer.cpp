@@ -72,6 +72,7 @@ private slots:
     void upload();
     void uploadFails_data();
     void uploadFails();
+    void progressKeepsDownloadAlive();
     void watchdogsAreSeparate_data();
     void watchdogsAreSeparate();
     void serviceOptions();
@@ -518,6 +519,27 @@ void TestTransfer::uploadFails()
     QTest::qWait(kWatchdogMs * 2);
     QCOMPARE(values(kUpload), (QList<int>{1, 3}));
     QTRY_COMPARE(m_server->requests().size(), reachesServer ? 1 : 0);
+}
+
+void TestTransfer::progressKeepsDownloadAlive()
+{
+    // A download that keeps coming outlives its first arm many times over:
+    // each piece arms the watchdog again. Without that a large file on a slow
+    // line would be cut off at the first arm. The body's pace is a lower bound
+    // (a late machine only makes it longer); each piece comes far inside an arm.
+    constexpr int kArmMs = 2000;
+    makeController(playerOptions(kArmMs));
+    TestHttpRoute slow = TestHttpRoute::ok(pattern(65000));
+    slow.bytesPerSecond = 10000; // 500 bytes every 50 ms: at least 6 s in all
+    m_server->route("/long.bin", slow);
+
+    QElapsedTimer clock;
+    clock.start();
+    emit m_controller->signalurltodownload(m_server->url(QStringLiteral("long.bin")), QStringLiteral("DATA/MEDIA/"), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(ended(kDownload), 60000);
+    QCOMPARE(values(kDownload), (QList<int>{1, 2}));
+    QVERIFY2(clock.elapsed() >= 3 * kArmMs, "the download must outlast its first arm for the check to hold");
+    QCOMPARE(TempDataDir::readFile(target(QStringLiteral("long.bin"))), pattern(65000));
 }
 
 void TestTransfer::watchdogsAreSeparate_data()

@@ -308,19 +308,35 @@ void TestEcranPrincipal::touchViewTimesOut()
     QVERIFY(idle);
     QCOMPARE(idle->property("interval").toInt(), 60000); // the time given with the address
 
-    // Pointer moves keep it open: each one starts the idle time again.
-    for (int i = 0; i < 3; ++i) {
-        idle->setProperty("running", false);
-        m_screen->root()->setProperty("mouseX", 10 + i);
-        QVERIFY(idle->property("running").toBool());
-    }
+    // Each pointer move starts the idle time again, even while it runs: moved
+    // part-way through it, the page closes no sooner than one whole idle time
+    // after the last move. That is a lower bound, which a late machine only
+    // lengthens; the idle time is long beside the pause between the moves, so
+    // that the page is surely still open at the second one. A QML timer keeps
+    // the animation clock's pace: it may end up to a frame or so early.
+    constexpr int kIdleMs = 4000;
+    constexpr int kPartWayMs = 600;
+    constexpr int kFrameSlackMs = 100;
+    QElapsedTimer clock;
+    clock.start();
+    qint64 closedAt = -1;
+    connect(web, &QQuickItem::visibleChanged, this, [&] {
+        if (!web->isVisible() && closedAt < 0)
+            closedAt = clock.elapsed();
+    });
+    idle->setProperty("interval", kIdleMs);
+    m_screen->root()->setProperty("mouseX", 10);
+    QTest::qWait(kPartWayMs); // the idle time runs on meanwhile
     QVERIFY(web->isVisible());
-    QCOMPARE(exits.count(), 0);
+    const qint64 lastMove = clock.elapsed();
+    m_screen->root()->setProperty("mouseX", 11);
+    QVERIFY(idle->property("running").toBool());
 
-    // Left alone for its idle time (shortened here), it closes.
-    idle->setProperty("interval", 300);
-    QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, 5000);
+    // Left alone for its idle time, it closes.
+    QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, 30000);
     QVERIFY(!web->isVisible());
+    QVERIFY2(closedAt - lastMove >= kIdleMs - kFrameSlackMs,
+             qPrintable(QStringLiteral("closed %1 ms after the last move").arg(closedAt - lastMove)));
 }
 
 void TestEcranPrincipal::permanentTouchViewStopsZonesUntilExitPage()

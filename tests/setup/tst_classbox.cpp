@@ -16,6 +16,10 @@ namespace {
 
 // The start-up lock of the rows that wait for its end.
 constexpr int kShortLockMs = 200;
+// The start-up lock of the rows that press keys within it: longer than any
+// test, so that the test ends it itself (as its timer would), whenever the
+// box came to be shown.
+constexpr int kHeldLockMs = 3600 * 1000;
 
 } // namespace
 
@@ -39,7 +43,6 @@ private slots:
 
 private:
     std::unique_ptr<TempDataDir> m_dir;
-    int m_designedLock = 0;
 };
 
 // The data folder goes, and the environment comes back, with the last test.
@@ -51,11 +54,7 @@ void TestClassBox::cleanupTestCase()
 void TestClassBox::initTestCase()
 {
     m_dir = std::make_unique<TempDataDir>(QStringLiteral("ubuntu"));
-    // One auto-close "second" is 50 ms here; the Escape window 150 ms. The
-    // start-up lock runs from the box's creation: keys pressed within it keep
-    // its designed time, as showing the box can take a loaded machine longer
-    // than a short one.
-    m_designedLock = ClassBox::startLockMs;
+    // One auto-close "second" is 50 ms here; the Escape window 150 ms.
     ClassBox::msPerSecond = 50;
     ClassBox::startLockMs = kShortLockMs;
     ClassBox::escapeWindowMs = 150;
@@ -222,7 +221,8 @@ void TestClassBox::answers()
 }
 
 // steps: E Escape, R Return, U wait for the keys to unlock (end of the
-// start-up lock or of the Escape window). Kind 7 has no button, so every key
+// start-up lock or of the Escape window), L end the start-up lock (rows whose
+// keys come within it hold it until then). Kind 7 has no button, so every key
 // reaches the box; in kind 1 the OK button has the focus and takes Return
 // itself, and Escape passes through it to the box.
 void TestClassBox::escapeSequences_data()
@@ -242,8 +242,8 @@ void TestClassBox::escapeSequences_data()
     QTest::newRow("single Escape then one more") << 7 << 1 << "U E U E" << true << 1;
     QTest::newRow("window still open") << 7 << 1 << "U EEEEEE" << false << 1;
     QTest::newRow("keys locked at start") << 7 << 1 << "EEEEEEERRR" << false << 1;
-    QTest::newRow("start presses forgotten") << 7 << 1 << "EEEEEEE U E U E" << true << 1;
-    QTest::newRow("Return after the lock") << 7 << 1 << "EE U R" << true << 0;
+    QTest::newRow("start presses forgotten") << 7 << 1 << "EEEEEEE L E U E" << true << 1;
+    QTest::newRow("Return after the lock") << 7 << 1 << "EE L R" << true << 0;
     QTest::newRow("Return inside the window") << 7 << 1 << "U E R U E" << true << 1;
     QTest::newRow("OK focused: six in the window") << 1 << 1 << "U EEEEEE U E" << true << 2;
     QTest::newRow("OK focused: no lock, Escape does nothing") << 1 << 0 << "EEEEEEE" << false << 1;
@@ -258,7 +258,10 @@ void TestClassBox::escapeSequences()
     QFETCH(bool, closed);
     QFETCH(int, expected);
 
-    ClassBox::startLockMs = steps.startsWith(QLatin1Char('U')) ? kShortLockMs : m_designedLock;
+    // Rows that wait for the lock's end see its timer end it; the others end
+    // it themselves, so no machine can be late enough to end it before their keys.
+    const bool heldLock = !steps.startsWith(QLatin1Char('U'));
+    ClassBox::startLockMs = heldLock ? kHeldLockMs : kShortLockMs;
     const auto restore = qScopeGuard([] { ClassBox::startLockMs = kShortLockMs; });
     ClassBox box(QStringLiteral("texte"), kind, 1920, 1080, QString(), lockAtStart, 0, nullptr);
     QCOMPARE(box.keysLocked(), lockAtStart == 1); // before the lock's time can run
@@ -271,6 +274,7 @@ void TestClassBox::escapeSequences()
         case 'E': DialogDriver::sendKey(&box, Qt::Key_Escape); break;
         case 'R': DialogDriver::sendKey(&box, Qt::Key_Return); break;
         case 'U': QTRY_VERIFY(!box.keysLocked()); break;
+        case 'L': box.slotEnableEvents(); break;
         default: break;
         }
     }

@@ -9,7 +9,9 @@
 // so a test can check what was and was not logged. Qt calls the handler on
 // whichever thread logs, and worker threads (the transfer thread, pollers,
 // PAC evaluations) log too: every access holds the lock. A catcher made
-// while another lives takes the messages until it goes, then hands them back.
+// while another lives takes the messages until it goes; then the flow of
+// messages goes back to the outer one. What it caught stays with it: the
+// outer catcher never sees those.
 class LogCatcher
 {
 public:

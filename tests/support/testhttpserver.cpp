@@ -232,6 +232,7 @@ private:
     void requestComplete()
     {
         m_state = State::Answering;
+        m_request.received.start();
         const QPointer<TestHttpConnection> alive(this);
         m_server->record(m_request);
         if (!alive || m_closed)

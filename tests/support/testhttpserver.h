@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -37,6 +38,7 @@ struct TestHttpRequest
     TestHttpHeaders headers;
     QByteArray body;      // empty when bodies are not recorded
     qint64 bodySize = 0;  // always counted
+    QElapsedTimer received; // started when the whole request had come: msecsTo() between two
     QByteArray header(const QByteArray &name) const; // case-insensitive, first match
     QUrlQuery urlQuery() const;
     QList<TestMultipartPart> parts() const;
