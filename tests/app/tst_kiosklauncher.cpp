@@ -17,7 +17,7 @@ namespace {
 // A browser that serves "/json/list" on 127.0.0.1 at the port of its
 // --remote-debugging-port switch, from the pages file the test rewrites. It
 // records its arguments (one JSON array a line) and each request.
-const QByteArray fakeBrowser = R"PY(#!/usr/bin/env python3
+const QByteArray fakeBrowser = R"PY(#!/usr/bin/python3
 import http.server, json, os, sys
 with open(os.environ["KIOSK_ARGV"], "a") as f:
     f.write(json.dumps(sys.argv[1:]) + "\n")
@@ -40,7 +40,10 @@ http.server.HTTPServer(("127.0.0.1", port), Pages).serve_forever()
 )PY";
 
 // The fake browser is a Python program: on a busy machine (or under the
-// sanitizers) it can take seconds to open its port.
+// sanitizers) it can take seconds to open its port. It runs the system's
+// Python, which the set-up installs: a python3 found first on PATH may be a
+// version manager's shim, which took over 30 s to start under the sanitizers
+// on a busy machine (the launcher then rightly started the browser again).
 constexpr int browserStartMs = 30000;
 
 QString twiceEncoded(const QByteArray &text)

@@ -159,7 +159,14 @@ void TestKorvoSmoke::startsAndPlaysTheInstalledContent()
     QTRY_VERIFY_WITH_TIMEOUT(korvoLog().contains(QStringLiteral("Lancement Player: NULL"))
                                  || m_korvo.state() == QProcess::NotRunning,
                              60000);
-    QVERIFY2(m_korvo.state() == QProcess::Running, qPrintable(korvoLog().right(4000)));
+    // A program that ended says why on its own output (a sanitizer's report, a
+    // Qt fatal message) as well as in its log.
+    QVERIFY2(m_korvo.state() == QProcess::Running,
+             qPrintable(QStringLiteral("korvo ended (exit code %1, %2); its output:\n%3\nits log:\n%4")
+                            .arg(m_korvo.exitCode())
+                            .arg(m_korvo.exitStatus() == QProcess::CrashExit ? QStringLiteral("crashed")
+                                                                              : QStringLiteral("exited"))
+                            .arg(QString::fromUtf8(m_korvo.readAll().right(6000)), korvoLog().right(4000))));
     const QString log = korvoLog();
     QVERIFY(log.contains(QStringLiteral("Démarrage rapide!!!!!!!!!!!!")));
     QVERIFY(log.contains(QStringLiteral("Largeur de l'écran! %1").arg(Width)));

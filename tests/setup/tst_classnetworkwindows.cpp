@@ -65,6 +65,10 @@ const QByteArray kFrenchListing = "\r\nConfiguration IP de Windows\r\n\r\n\r\n"
 
 const QStringList kFields = {"192.168.1.50", "255.255.255.0", "192.168.1.1", "192.168.1.1"};
 
+// The sequence has no time limit of its own: it runs its four programs one
+// after another, which under the sanitizers on a busy machine took over 5 s.
+constexpr int kSequenceWaitMs = 60000;
+
 } // namespace
 
 void TestClassNetworkWindows::init()
@@ -106,7 +110,7 @@ TestClassNetworkWindows::Outcome TestClassNetworkWindows::runToEnd(ClassNetwork 
     QSignalSpy ends(page, &ClassNetwork::signalToPageConfig);
     page->checkIpConfig();
     // The caller checks the count; a time-out leaves it at 0.
-    (void)QTest::qWaitFor([&ends] { return !ends.isEmpty(); }, 10000);
+    (void)QTest::qWaitFor([&ends] { return !ends.isEmpty(); }, kSequenceWaitMs);
     return {int(ends.count()), int(saves.count())};
 }
 
@@ -262,7 +266,7 @@ void TestClassNetworkWindows::secondRequestWhileRunning()
     QCOMPARE(toPage.count(), 0);
 
     m_dir->writeFile(release, "");
-    QTRY_COMPARE(toPage.count(), 1);
+    QTRY_COMPARE_WITH_TIMEOUT(toPage.count(), 1, kSequenceWaitMs);
     QCOMPARE(saved.count(), 1);
     QCOMPARE(m_fakes->calls().filter(QStringLiteral("ping.exe")).size(), 1);
     QCOMPARE(m_fakes->calls().size(), 4);
