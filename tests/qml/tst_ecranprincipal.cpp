@@ -320,7 +320,8 @@ void TestEcranPrincipal::touchViewTimesOut()
     QElapsedTimer clock;
     clock.start();
     qint64 closedAt = -1;
-    connect(web, &QQuickItem::visibleChanged, this, [&] {
+    QObject watching; // the connection ends with this test
+    connect(web, &QQuickItem::visibleChanged, &watching, [&] {
         if (!web->isVisible() && closedAt < 0)
             closedAt = clock.elapsed();
     });
