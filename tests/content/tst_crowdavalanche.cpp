@@ -129,6 +129,8 @@ void TestCrowdAvalanche::crowdRequestAndPoll()
         QVERIFY2(pause >= kPeriodMs - kPeriodMs / 20,
                  qPrintable(QStringLiteral("request %1 came at most %2 ms after the answer before it").arg(i + 1).arg(pause)));
     }
+    // Between answers the poll waits with no request pending.
+    QTRY_VERIFY(!crowd.requestPending() && crowd.pollActive());
     QTRY_COMPARE(crowd.textAffluence(), QStringLiteral("12"));
     QCOMPARE(crowd.pourcentAffluence(), QStringLiteral("0.45"));
     QCOMPARE(crowd.colorAffluence(), QStringLiteral("#FF0000"));

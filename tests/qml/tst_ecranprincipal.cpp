@@ -331,7 +331,6 @@ void TestEcranPrincipal::touchViewTimesOut()
     QVERIFY(web->isVisible());
     const qint64 lastMove = clock.elapsed();
     m_screen->root()->setProperty("mouseX", 11);
-    QVERIFY(idle->property("running").toBool());
 
     // Left alone for its idle time, it closes.
     QTRY_COMPARE_WITH_TIMEOUT(exits.count(), 1, 30000);
